@@ -1,0 +1,34 @@
+#include "common/app/ExamApplication.h"
+
+#include "common/db/Database.h"
+#include "common/db/DbError.h"
+#include "common/util/Messages.h"
+#include "common/util/ScratchDir.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+ExamApplication::ExamApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+}
+
+bool ExamApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const DbError& error) {
+        endOnDatabaseError(error);
+    }
+}
+
+void ExamApplication::endOnDatabaseError(const DbError& error)
+{
+    std::fprintf(stderr, "%s\n", error.what());
+    Messages::show(error.message(), QString(), Messages::Icon::Critical);
+    // Whatever a transaction left unfinished is rolled back by the database;
+    // the scratch folder goes with the process.
+    ScratchDir::removeNow();
+    std::fflush(nullptr);
+    std::_Exit(EXIT_FAILURE);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// The values one running program shares between its windows. The shared
+// database connection itself is Db::SharedConnection().
+namespace ProcessValues {
+
+// The database the connection was opened on: the driver and the file.
+inline QString ConnectionString;
+
+// Always "dj": the database is the file exam.mdb beside the program and the
+// clock is the local machine's.
+inline QString DatabaseMode;
+
+// examadmin: the display name of the signed-in teacher; "" until sign-in.
+inline QString CurrentUserName;
+
+// examdesk: the student confirmed the sign-in window.
+inline bool SignInConfirmed = false;
+
+} // namespace ProcessValues

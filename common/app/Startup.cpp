@@ -1,0 +1,84 @@
+#include "common/app/Startup.h"
+
+#include "common/app/ExamApplication.h"
+#include "common/app/ProcessValues.h"
+#include "common/app/SingleCopyLock.h"
+#include "common/app/frmSplash.h"
+#include "common/db/Database.h"
+#include "common/db/DbError.h"
+#include "common/ui/MessageBoxes.h"
+#include "common/util/Messages.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+QString databaseFilePath(const StartupConfig& config)
+{
+    const QString folder =
+        config.databaseFolder.isEmpty() ? QCoreApplication::applicationDirPath() : config.databaseFolder;
+    return folder + QStringLiteral("/exam.mdb");
+}
+
+int runProgram(QApplication& app, const StartupConfig& config)
+{
+    Messages::setProgramTitle(config.programTitle);
+    app.setApplicationDisplayName(config.programTitle);
+    if (!Messages::hasBackend())
+        MessageBoxes::install();
+
+    // 1. One copy of each program per machine.
+    SingleCopyLock lock(config.programName);
+    if (!lock.acquire()) {
+        Messages::show(QStringLiteral("程序已经运行!"));
+        return 0;
+    }
+
+    // 2.
+    if (config.managementProgram)
+        ProcessValues::CurrentUserName = QString();
+    ProcessValues::SignInConfirmed = false;
+
+    // 3. The splash window, painted before the database work starts.
+    QPointer<frmSplash> splash = new frmSplash(config.versionText);
+    splash->setAttribute(Qt::WA_DeleteOnClose);
+    splash->show();
+    splash->repaint();
+    QApplication::processEvents();
+
+    // 4.-6. The shared connection.
+    ProcessValues::DatabaseMode = QStringLiteral("dj");
+    const QString path = databaseFilePath(config);
+    ProcessValues::ConnectionString = QStringLiteral("Driver=QSQLITE;Data Source=") + path;
+    const QString reason = Db::openShared(path);
+    if (!reason.isEmpty()) {
+        if (splash)
+            splash->close();
+        Messages::show(QStringLiteral("无法打开数据库文件：") + path + QStringLiteral("\n原因：") + reason, QString(),
+                       Messages::Icon::Critical);
+        return 1;
+    }
+
+    // 7.-8. The first window loads, running its sign-in.
+    std::unique_ptr<QWidget> window;
+    try {
+        window.reset(config.createFirstWindow());
+    } catch (const DbError& error) {
+        ExamApplication::endOnDatabaseError(error);
+    }
+
+    // 9.
+    if (splash)
+        splash->close();
+    if (!window)
+        return 0;
+
+    // 10.
+    if (config.showMaximized)
+        window->showMaximized();
+    else
+        window->show();
+    return app.exec();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QApplication;
+class QWidget;
+
+// What differs between the two programs' start.
+struct StartupConfig
+{
+    QString programName;  // "examadmin" or "examdesk": names the single-copy lock
+    QString programTitle; // the title of message boxes without their own
+    QString versionText;  // "版本3.5" or "版本3.0"
+    bool managementProgram = false; // examadmin: CurrentUserName starts as ""
+    // The folder that holds exam.mdb; the program's own folder when empty.
+    QString databaseFolder;
+    // Creates and loads the first window; its loading runs the sign-in. A
+    // null window means the program ends here (sign-in failed or abandoned).
+    std::function<QWidget*()> createFirstWindow;
+    bool showMaximized = false;
+};
+
+// The start of both programs: refuse a second copy, show the splash window,
+// open the database (creating it when missing), create and load the first
+// window, close the splash window, show the first window and run until the
+// program ends. Returns the process's exit code.
+int runProgram(QApplication& app, const StartupConfig& config);
+
+// The file the program's database lives in.
+QString databaseFilePath(const StartupConfig& config);

@@ -1,0 +1,281 @@
+#include "common/db/Database.h"
+
+#include "common/db/DbError.h"
+#include "common/db/Migrations.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlDriver>
+#include <QSqlError>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace Db {
+namespace {
+
+const QString kShared = QStringLiteral("SharedConnection");
+
+QString& sharedPath()
+{
+    static QString path;
+    return path;
+}
+
+// Prepared statements per connection name, then per SQL text.
+QHash<QString, QHash<QString, QSqlQuery>>& statementCache()
+{
+    static QHash<QString, QHash<QString, QSqlQuery>> cache;
+    return cache;
+}
+
+QHash<QString, int>& transactionDepth()
+{
+    static QHash<QString, int> depth;
+    return depth;
+}
+
+bool isSqlite(const QSqlDatabase& db) { return db.driverName() == QLatin1String("QSQLITE"); }
+
+// A user-facing reason for a failure to open or read the file.
+QString describe(const QSqlError& error)
+{
+    const QString code = error.nativeErrorCode();
+    const QString text = error.text().trimmed();
+    if (code == QLatin1String("26") || text.contains(QLatin1String("not a database")))
+        return QStringLiteral("文件不是数据库，或已经损坏（") + text + QStringLiteral("）");
+    if (code == QLatin1String("5") || code == QLatin1String("6") || text.contains(QLatin1String("locked")))
+        return QStringLiteral("数据库被其他程序锁定（") + text + QStringLiteral("）");
+    if (code == QLatin1String("14") || text.contains(QLatin1String("unable to open")))
+        return QStringLiteral("无法打开数据库文件（") + text + QStringLiteral("）");
+    return text;
+}
+
+void dropConnection(const QString& name)
+{
+    statementCache().remove(name);
+    transactionDepth().remove(name);
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// Opens the file under that connection name; an empty text on success.
+QString connect(const QString& name, const QString& filePath, const OpenOptions& options)
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+        return QStringLiteral("缺少 SQLite 数据库驱动（libqt6sql6-sqlite）");
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(filePath);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(options.busyTimeoutMs));
+    if (!db.open()) {
+        const QString reason = describe(db.lastError());
+        db = QSqlDatabase();
+        dropConnection(name);
+        return reason;
+    }
+    QSqlQuery q(db);
+    // The first read of the file tells a database from any other file and a
+    // locked file from a free one.
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next()) {
+        const QString reason = describe(q.lastError());
+        q = QSqlQuery();
+        db = QSqlDatabase();
+        dropConnection(name);
+        return reason;
+    }
+    q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    return {};
+}
+
+// Builds a complete new database beside the final path and moves it into
+// place only when it is whole; when another program created the file
+// meanwhile, that file is kept.
+QString createFile(const QString& filePath, const OpenOptions& options)
+{
+    const QFileInfo info(filePath);
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.exists())
+        return QStringLiteral("文件夹不存在：") + folder.absoluteFilePath();
+    if (!folder.isDir())
+        return QStringLiteral("不是文件夹：") + folder.absoluteFilePath();
+
+    const QString temp = filePath + QStringLiteral(".creating-%1").arg(QCoreApplication::applicationPid());
+    const QString name = QStringLiteral("creating-") + filePath;
+    QFile::remove(temp);
+    QString reason = connect(name, temp, options);
+    if (reason.isEmpty()) {
+        try {
+            Migrations::migrate(QSqlDatabase::database(name, false));
+        } catch (const DbError& e) {
+            reason = e.message();
+        }
+        dropConnection(name);
+    }
+    if (!reason.isEmpty()) {
+        QFile::remove(temp);
+        return QStringLiteral("无法创建数据库文件：") + reason;
+    }
+    const QByteArray from = QFile::encodeName(temp);
+    const QByteArray to = QFile::encodeName(filePath);
+    if (::link(from.constData(), to.constData()) != 0 && errno != EEXIST) {
+        reason = QStringLiteral("无法创建数据库文件：") + QString::fromLocal8Bit(std::strerror(errno));
+    }
+    QFile::remove(temp);
+    return reason;
+}
+
+} // namespace
+
+QString openNamed(const QString& connectionName, const QString& filePath, const OpenOptions& options)
+{
+    if (QSqlDatabase::contains(connectionName))
+        dropConnection(connectionName);
+
+    const QFileInfo info(filePath);
+    if (info.exists() && !info.isFile())
+        return QStringLiteral("不是数据库文件：") + filePath;
+    if (!info.exists()) {
+        if (!options.createIfMissing)
+            return QStringLiteral("数据库文件不存在");
+        const QString reason = createFile(filePath, options);
+        if (!reason.isEmpty())
+            return reason;
+    }
+
+    QString reason = connect(connectionName, filePath, options);
+    if (!reason.isEmpty())
+        return reason;
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    try {
+        const int version = Migrations::versionOf(db);
+        if (version < 0) {
+            reason = QStringLiteral("文件不是本系统的数据库（没有版本表）");
+        } else if (version > Migrations::latestVersion()) {
+            reason = QStringLiteral("数据库来自更新的程序版本（%1），本程序只认识到版本 %2")
+                         .arg(version)
+                         .arg(Migrations::latestVersion());
+        } else if (version < Migrations::latestVersion()) {
+            Migrations::migrate(db);
+        }
+    } catch (const DbError& e) {
+        reason = describe(QSqlError(QString(), e.reason()));
+    }
+    if (!reason.isEmpty()) {
+        db = QSqlDatabase();
+        dropConnection(connectionName);
+    }
+    return reason;
+}
+
+QString openShared(const QString& filePath, const OpenOptions& options)
+{
+    const QString reason = openNamed(kShared, filePath, options);
+    sharedPath() = reason.isEmpty() ? QFileInfo(filePath).absoluteFilePath() : QString();
+    return reason;
+}
+
+QSqlDatabase SharedConnection() { return QSqlDatabase::database(kShared, false); }
+
+bool hasSharedConnection() { return QSqlDatabase::contains(kShared) && SharedConnection().isOpen(); }
+
+void closeShared()
+{
+    if (QSqlDatabase::contains(kShared))
+        dropConnection(kShared);
+    sharedPath().clear();
+}
+
+void closeNamed(const QString& connectionName)
+{
+    if (QSqlDatabase::contains(connectionName))
+        dropConnection(connectionName);
+}
+
+QString sharedFilePath() { return sharedPath(); }
+
+QSqlQuery& prepared(const QSqlDatabase& db, const QString& sql)
+{
+    auto& perConnection = statementCache()[db.connectionName()];
+    auto it = perConnection.find(sql);
+    if (it == perConnection.end()) {
+        QSqlQuery q(db);
+        if (!q.prepare(sql))
+            throw DbError(DbError::tableOf(sql), q.lastError().text(), sql);
+        it = perConnection.insert(sql, q);
+    }
+    return it.value();
+}
+
+void exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(sql))
+        throw DbError(DbError::tableOf(sql), q.lastError().text(), sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw DbError(DbError::tableOf(sql), q.lastError().text(), sql);
+}
+
+void exec(const QString& sql, const QVariantList& values) { exec(SharedConnection(), sql, values); }
+
+QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DbError(DbError::tableOf(sql), q.lastError().text(), sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw DbError(DbError::tableOf(sql), q.lastError().text(), sql);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+QVariant scalar(const QString& sql, const QVariantList& values) { return scalar(SharedConnection(), sql, values); }
+
+bool inTransaction(const QSqlDatabase& db) { return transactionDepth().value(db.connectionName()) > 0; }
+
+Transaction::Transaction(const QSqlDatabase& db)
+    : m_db(db)
+{
+    int& depth = transactionDepth()[db.connectionName()];
+    m_outermost = depth == 0;
+    if (m_outermost) {
+        // SQLite: take the write lock at the start, so that two programs
+        // writing at once wait for each other instead of failing half-way.
+        exec(m_db, isSqlite(m_db) ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    }
+    ++depth;
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done) {
+        --transactionDepth()[m_db.connectionName()];
+        if (m_outermost) {
+            QSqlQuery q(m_db);
+            q.exec(QStringLiteral("ROLLBACK"));
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    --transactionDepth()[m_db.connectionName()];
+    if (m_outermost)
+        exec(m_db, QStringLiteral("COMMIT"));
+}
+
+} // namespace Db

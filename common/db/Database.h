@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+// The one database connection of the process (SharedConnection) and the
+// plain statements that run on it.
+namespace Db {
+
+struct OpenOptions
+{
+    int busyTimeoutMs = 8000; // how long a statement waits for another writer
+    bool createIfMissing = true;
+};
+
+// Opens the database file, creating it with every table, the delivered lists,
+// the settings and the first account when it does not exist, and brings an
+// older file up to the current schema. The connection becomes
+// SharedConnection. Returns an empty text on success, else the reason, and
+// then no connection is left open and no file is created in the file's place.
+QString openShared(const QString& filePath, const OpenOptions& options = {});
+
+// Opens a further connection to the same kind of file (used by tests as a
+// second user of the database). The file must exist.
+QString openNamed(const QString& connectionName, const QString& filePath, const OpenOptions& options = {});
+
+QSqlDatabase SharedConnection();
+bool hasSharedConnection();
+void closeShared();
+void closeNamed(const QString& connectionName);
+
+// The file behind SharedConnection.
+QString sharedFilePath();
+
+// A prepared statement for this SQL text on that connection, reused across
+// calls so that repeated writes do not prepare the text again.
+QSqlQuery& prepared(const QSqlDatabase& db, const QString& sql);
+
+// Runs a statement with bound values; a failure throws DbError naming the
+// statement's table.
+void exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+void exec(const QString& sql, const QVariantList& values = {});
+
+// The first column of the first row, or an invalid value when there is no row.
+QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+QVariant scalar(const QString& sql, const QVariantList& values = {});
+
+// Several writes as one step: begun on construction, rolled back on
+// destruction unless commit() ran. Nested transactions join the outermost.
+class Transaction
+{
+public:
+    explicit Transaction(const QSqlDatabase& db = SharedConnection());
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+
+private:
+    QSqlDatabase m_db;
+    bool m_outermost = false;
+    bool m_done = false;
+};
+
+// True while a transaction is open on that connection.
+bool inTransaction(const QSqlDatabase& db);
+
+} // namespace Db

@@ -1,0 +1,515 @@
+#include "common/db/Recordset.h"
+
+#include "common/db/Database.h"
+#include "common/db/DbError.h"
+#include "common/util/NewId.h"
+#include "common/util/NumberText.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+// "select * from <table> [where ... | order by ...]": a set over one table,
+// which can be written back when the table has an id column.
+const QRegularExpression& singleTableSelect()
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+([A-Za-z_][A-Za-z0-9_]*)((?:\\s+(?:where|order\\s+by)\\b.*)?)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return re;
+}
+
+bool isSelect(const QString& sql)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(select|with|pragma)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).hasMatch();
+}
+
+QString stripSemicolon(QString sql)
+{
+    sql = sql.trimmed();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql.chop(1);
+    return sql;
+}
+
+// The kind a column of a read-only set has: the kind the schema gives that
+// name when every table that has it agrees, else what the driver reports.
+Schema::Kind kindOf(const QString& name, const QSqlField& field)
+{
+    std::optional<Schema::Kind> found;
+    bool ambiguous = false;
+    for (const Schema::Table& t : Schema::tables()) {
+        if (const Schema::Column* col = Schema::column(t, name)) {
+            if (found && *found != col->kind)
+                ambiguous = true;
+            found = col->kind;
+        }
+    }
+    if (found && !ambiguous)
+        return *found;
+    switch (field.metaType().id()) {
+    case QMetaType::QByteArray:
+        return Schema::Kind::Binary;
+    case QMetaType::Double:
+        return Schema::Kind::Number;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return Schema::Kind::Flag;
+    default:
+        return Schema::Kind::Text;
+    }
+}
+
+QVariant fromDriver(const QVariant& v) { return v.isNull() ? QVariant() : v; }
+
+// The operator that compares two values and holds for two Nulls.
+QString sameAs(const QSqlDatabase& db)
+{
+    return db.driverName() == QLatin1String("QPSQL") ? QStringLiteral(" IS NOT DISTINCT FROM ?")
+                                                     : QStringLiteral(" IS ?");
+}
+
+bool isIdCollision(const QSqlError& error)
+{
+    const QString text = error.databaseText() + QLatin1Char(' ') + error.driverText();
+    const QString code = error.nativeErrorCode();
+    return code == QLatin1String("1555") || code == QLatin1String("23505")
+        || (text.contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive) && text.contains(QLatin1String(".id")));
+}
+
+} // namespace
+
+RecordsetPtr OpenRecordset(const QString& sql, const QVariantList& values)
+{
+    return Recordset::open(Db::SharedConnection(), sql, values);
+}
+
+Recordset::Recordset(const QSqlDatabase& db)
+    : m_db(db)
+{
+}
+
+Recordset::~Recordset() = default;
+
+RecordsetPtr Recordset::open(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    RecordsetPtr rs(new Recordset(db));
+    rs->load(stripSemicolon(sql), values);
+    return rs;
+}
+
+void Recordset::load(const QString& sql, const QVariantList& values)
+{
+    if (!isSelect(sql)) {
+        Db::exec(m_db, sql, values);
+        return;
+    }
+
+    QString select = sql;
+    const auto m = singleTableSelect().match(sql);
+    if (m.hasMatch()) {
+        const QString table = m.captured(1);
+        const QSqlRecord record = m_db.record(table);
+        const Schema::Table* known = Schema::table(table);
+        if (record.isEmpty())
+            fail(QStringLiteral("没有这个数据表"), sql);
+        QStringList selected;
+        for (int i = 0; i < record.count(); ++i) {
+            const QString name = record.fieldName(i);
+            const Schema::Column* col = known ? Schema::column(*known, name) : nullptr;
+            const Schema::Kind kind = col ? col->kind : kindOf(name, record.field(i));
+            const bool lazy = kind == Schema::Kind::Binary;
+            m_columns.append({name, kind, lazy});
+            if (!lazy)
+                selected << name;
+            if (name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
+                m_idColumn = i;
+        }
+        if (m_idColumn >= 0) {
+            m_table = known ? known->name : table;
+            select = QStringLiteral("SELECT ") + selected.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                   + table + m.captured(2);
+        } else {
+            // Without an id no row can be found again: read everything, write nothing.
+            for (Column& col : m_columns)
+                col.lazy = false;
+        }
+    }
+
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.prepare(select))
+        fail(q.lastError().text(), sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        fail(q.lastError().text(), sql);
+
+    const QSqlRecord record = q.record();
+    if (m_columns.isEmpty()) {
+        for (int i = 0; i < record.count(); ++i)
+            m_columns.append({record.fieldName(i), kindOf(record.fieldName(i), record.field(i)), false});
+    }
+    // Where each column of the set sits in the query's result (-1: fetched later).
+    QVector<int> source(m_columns.size(), -1);
+    for (int i = 0; i < m_columns.size(); ++i) {
+        m_index.insert(m_columns[i].name.toLower(), m_index.value(m_columns[i].name.toLower(), i));
+        if (!m_columns[i].lazy)
+            source[i] = m_table.isEmpty() ? i : record.indexOf(m_columns[i].name);
+    }
+
+    while (q.next()) {
+        Row row;
+        row.values.resize(m_columns.size());
+        for (int i = 0; i < m_columns.size(); ++i)
+            if (source[i] >= 0)
+                row.values[i] = fromDriver(q.value(source[i]));
+        row.changed.resize(int(m_columns.size()));
+        m_rows.append(std::move(row));
+    }
+    if (q.lastError().isValid())
+        fail(q.lastError().text(), sql);
+    m_pos = m_rows.isEmpty() ? -1 : 0;
+}
+
+void Recordset::fail(const QString& reason, const QString& sql) const
+{
+    const QString table = !m_table.isEmpty() ? m_table : DbError::tableOf(sql);
+    throw DbError(table, reason, sql);
+}
+
+bool Recordset::isBOF() const { return m_rows.isEmpty() || m_pos < 0; }
+
+bool Recordset::isEOF() const { return m_rows.isEmpty() || (m_pos >= m_rows.size() && !m_currentDeleted); }
+
+int Recordset::columnIndex(const QString& name) const { return m_index.value(name.toLower(), -1); }
+
+int Recordset::requireColumn(const QString& name) const
+{
+    const int i = columnIndex(name);
+    if (i < 0)
+        fail(QStringLiteral("记录集中没有字段“") + name + QStringLiteral("”"));
+    return i;
+}
+
+int Recordset::requireCurrent() const
+{
+    if (m_currentDeleted || m_pos < 0 || m_pos >= m_rows.size())
+        fail(QStringLiteral("没有当前记录（记录集在开头或末尾，或当前记录已删除）"));
+    return m_pos;
+}
+
+bool Recordset::isDirty(const Row& row) const { return row.isNew || row.changed.count(true) > 0; }
+
+bool Recordset::isEditing() const
+{
+    return !m_currentDeleted && m_pos >= 0 && m_pos < m_rows.size() && isDirty(m_rows[m_pos]);
+}
+
+void Recordset::writePendingChange()
+{
+    if (isEditing())
+        Update();
+}
+
+void Recordset::move(int to)
+{
+    writePendingChange();
+    m_currentDeleted = false;
+    m_pos = to;
+    emit currentChanged(m_pos);
+}
+
+void Recordset::MoveFirst()
+{
+    if (m_rows.isEmpty())
+        fail(QStringLiteral("记录集为空，不能移到第一条记录"));
+    move(0);
+}
+
+void Recordset::MoveLast()
+{
+    if (m_rows.isEmpty())
+        fail(QStringLiteral("记录集为空，不能移到最后一条记录"));
+    move(int(m_rows.size()) - 1);
+}
+
+void Recordset::MoveNext()
+{
+    if (m_currentDeleted) {
+        // The row after a deleted one already sits at its index.
+        writePendingChange();
+        m_currentDeleted = false;
+        emit currentChanged(m_pos);
+        return;
+    }
+    if (isEOF())
+        fail(QStringLiteral("已经在最后一条记录之后"));
+    move(m_pos + 1);
+}
+
+void Recordset::MovePrevious()
+{
+    if (isBOF())
+        fail(QStringLiteral("已经在第一条记录之前"));
+    move(m_pos - 1);
+}
+
+void Recordset::moveTo(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        fail(QStringLiteral("没有第 %1 条记录").arg(row + 1));
+    move(row);
+}
+
+QVariant Recordset::fetchLazy(int row, int column) const
+{
+    const Row& r = m_rows[row];
+    if (r.isNew)
+        return QVariant();
+    const QVariant id = r.original.isEmpty() ? r.values[m_idColumn] : r.original[m_idColumn];
+    const QString sql = QStringLiteral("SELECT ") + m_columns[column].name + QStringLiteral(" FROM ") + m_table
+                      + QStringLiteral(" WHERE id = ?");
+    QSqlQuery& q = Db::prepared(m_db, sql);
+    q.addBindValue(id);
+    if (!q.exec())
+        fail(q.lastError().text(), sql);
+    const QVariant value = q.next() ? fromDriver(q.value(0)) : QVariant();
+    q.finish();
+    return value;
+}
+
+QVariant Recordset::toUser(int column, const QVariant& stored) const
+{
+    if (!stored.isValid() || stored.isNull())
+        return QVariant();
+    switch (m_columns[column].kind) {
+    case Schema::Kind::Number:
+        return stored.typeId() == QMetaType::QString ? QVariant(NumberText::read(stored.toString()))
+                                                      : QVariant(stored.toDouble());
+    case Schema::Kind::Flag:
+        return QVariant(stored.toInt());
+    case Schema::Kind::DateTime: {
+        if (stored.typeId() == QMetaType::QDateTime)
+            return stored;
+        const QString text = stored.toString();
+        QDateTime dt = QDateTime::fromString(text, Schema::dateTimeFormat());
+        if (!dt.isValid())
+            dt = QDateTime::fromString(text, Qt::ISODate);
+        return dt.isValid() ? QVariant(dt) : stored;
+    }
+    case Schema::Kind::Binary:
+        return QVariant(stored.toByteArray());
+    case Schema::Kind::Text:
+        return QVariant(stored.toString());
+    }
+    return stored;
+}
+
+QVariant Recordset::toStored(int column, const QVariant& value) const
+{
+    if (!value.isValid() || value.isNull())
+        return QVariant();
+    switch (m_columns[column].kind) {
+    case Schema::Kind::Number:
+        if (value.typeId() == QMetaType::QString)
+            return QVariant(NumberText::read(value.toString()));
+        return QVariant(value.toDouble());
+    case Schema::Kind::Flag:
+        return QVariant(value.typeId() == QMetaType::Bool ? (value.toBool() ? 1 : 0) : value.toInt());
+    case Schema::Kind::DateTime:
+        if (value.typeId() == QMetaType::QDateTime)
+            return QVariant(value.toDateTime().toString(Schema::dateTimeFormat()));
+        if (value.typeId() == QMetaType::QDate)
+            return QVariant(value.toDate().startOfDay().toString(Schema::dateTimeFormat()));
+        return QVariant(value.toString());
+    case Schema::Kind::Binary:
+        return QVariant(value.toByteArray());
+    case Schema::Kind::Text:
+        return QVariant(value.toString());
+    }
+    return value;
+}
+
+QVariant Recordset::valueAt(int row, int column) const
+{
+    const Row& r = m_rows.at(row);
+    if (m_columns[column].lazy && !r.changed.testBit(column))
+        return toUser(column, fetchLazy(row, column));
+    return toUser(column, r.values[column]);
+}
+
+QVariant Recordset::Fields(const QString& name) const
+{
+    const int column = requireColumn(name);
+    return valueAt(requireCurrent(), column);
+}
+
+void Recordset::setField(const QString& name, const QVariant& value)
+{
+    const int column = requireColumn(name);
+    const int row = requireCurrent();
+    if (!isUpdatable())
+        fail(QStringLiteral("记录集是只读的（联接查询或没有 id 字段的数据表）"));
+    Row& r = m_rows[row];
+    if (r.original.isEmpty() && !r.isNew)
+        r.original = r.values;
+    r.values[column] = toStored(column, value);
+    r.changed.setBit(column);
+    emit rowChanged(row);
+}
+
+void Recordset::AddNew()
+{
+    if (!isUpdatable())
+        fail(QStringLiteral("记录集是只读的（联接查询或没有 id 字段的数据表）"));
+    writePendingChange();
+    Row row;
+    row.values.resize(m_columns.size());
+    row.changed.resize(int(m_columns.size()));
+    row.isNew = true;
+    m_rows.append(std::move(row));
+    m_currentDeleted = false;
+    m_pos = int(m_rows.size()) - 1;
+    emit rowInserted(m_pos);
+    emit currentChanged(m_pos);
+}
+
+void Recordset::Update()
+{
+    const int row = requireCurrent();
+    Row& r = m_rows[row];
+    if (!isDirty(r))
+        return;
+    if (r.isNew)
+        insertRow(r);
+    else
+        updateRow(r);
+    r.isNew = false;
+    r.original.clear();
+    r.changed.fill(false);
+    // Long binary values written stay out of memory: they are read again
+    // from the database when asked for.
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].lazy)
+            r.values[i] = QVariant();
+    emit rowChanged(row);
+}
+
+void Recordset::insertRow(Row& r)
+{
+    QStringList names;
+    QStringList marks;
+    QVector<int> columns;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (r.changed.testBit(i)) {
+            names << m_columns[i].name;
+            marks << QStringLiteral("?");
+            columns << i;
+        }
+    }
+    const QString sql = QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (") + names.join(QStringLiteral(", "))
+                      + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
+    // An id NewId drew in this process may be taken by another program that
+    // drew the same one in the same second: draw again rather than merge.
+    for (int attempt = 0;; ++attempt) {
+        QSqlQuery& q = Db::prepared(m_db, sql);
+        for (int i : columns)
+            q.addBindValue(r.values[i]);
+        if (q.exec())
+            return;
+        const QSqlError error = q.lastError();
+        const QString id = r.values[m_idColumn].toString();
+        if (attempt < 50 && isIdCollision(error) && isIssuedId(id)) {
+            r.values[m_idColumn] = NewId();
+            continue;
+        }
+        fail(error.text(), sql);
+    }
+}
+
+QString Recordset::whereUnchanged(const Row& r, QVariantList& values) const
+{
+    // The row is found by its id as read; every other column read with the
+    // set must still hold the value read, or someone changed the row.
+    QString where = QStringLiteral(" WHERE id = ?");
+    values << r.original[m_idColumn];
+    const QString same = sameAs(m_db);
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (i == m_idColumn || m_columns[i].lazy)
+            continue;
+        where += QStringLiteral(" AND ") + m_columns[i].name + same;
+        values << r.original[i];
+    }
+    return where;
+}
+
+void Recordset::updateRow(Row& r)
+{
+    QStringList sets;
+    QVariantList values;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (r.changed.testBit(i)) {
+            sets << m_columns[i].name + QStringLiteral(" = ?");
+            values << r.values[i];
+        }
+    }
+    const QString sql = QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
+                      + whereUnchanged(r, values);
+    QSqlQuery& q = Db::prepared(m_db, sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        fail(q.lastError().text(), sql);
+    if (q.numRowsAffected() != 1)
+        fail(QStringLiteral("这条记录在读出之后已被其他用户修改或删除，没有保存"), sql);
+}
+
+void Recordset::Delete()
+{
+    const int row = requireCurrent();
+    if (!isUpdatable())
+        fail(QStringLiteral("记录集是只读的（联接查询或没有 id 字段的数据表）"));
+    Row& r = m_rows[row];
+    if (!r.isNew) {
+        if (r.original.isEmpty())
+            r.original = r.values;
+        QVariantList values;
+        const QString sql = QStringLiteral("DELETE FROM ") + m_table + whereUnchanged(r, values);
+        QSqlQuery& q = Db::prepared(m_db, sql);
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            fail(q.lastError().text(), sql);
+        if (q.numRowsAffected() != 1)
+            fail(QStringLiteral("这条记录在读出之后已被其他用户修改或删除，没有删除"), sql);
+    }
+    m_rows.remove(row);
+    m_currentDeleted = true;
+    emit rowRemoved(row);
+}
+
+void Recordset::CancelUpdate()
+{
+    if (!isEditing())
+        return;
+    Row& r = m_rows[m_pos];
+    if (r.isNew) {
+        const int row = m_pos;
+        m_rows.remove(row);
+        m_pos = m_rows.isEmpty() ? -1 : int(m_rows.size()) - 1;
+        emit rowRemoved(row);
+        return;
+    }
+    r.values = r.original;
+    r.original.clear();
+    r.changed.fill(false);
+    emit rowChanged(m_pos);
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "common/db/Schema.h"
+
+#include <QBitArray>
+#include <QHash>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+
+// A client-side snapshot of the rows a statement selects: the row count is
+// known at once, the cursor moves both ways, and the rows can be edited and
+// written back.
+//
+// Writing goes by the row's original id with optimistic checking: the row is
+// written only if every column this set read still holds the value it had
+// when read. A row that another program changed or deleted meanwhile makes
+// the write fail with DbError naming the table; nothing is overwritten.
+//
+// A change to the current row that was not written with Update() is written
+// when the cursor moves to another row, as Update() would.
+//
+// Long binary columns are not read with the list: their values are fetched
+// from the database when Fields() asks for them, so a list of thousands of
+// questions stays small. Sets over a join, or over a table without an id
+// column, are read-only.
+//
+// Every failure (bad SQL, a write that finds its row changed, moving on an
+// empty set) throws DbError.
+class Recordset : public QObject
+{
+    Q_OBJECT
+
+public:
+    static std::shared_ptr<Recordset> open(const QSqlDatabase& db, const QString& sql,
+                                           const QVariantList& values = {});
+    ~Recordset() override;
+
+    int RecordCount() const { return int(m_rows.size()); }
+    bool isBOF() const;
+    bool isEOF() const;
+
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();
+    void MovePrevious();
+
+    // The current row's value of a column, found by name without regard to
+    // case. Null is an invalid QVariant; numbers come as double, flags as
+    // int, date-times as QDateTime, long binary values as QByteArray.
+    QVariant Fields(const QString& name) const;
+    void setField(const QString& name, const QVariant& value);
+    bool hasField(const QString& name) const { return columnIndex(name) >= 0; }
+
+    void AddNew();
+    void Update();
+    void Delete();
+    // Drops the unwritten change of the current row.
+    void CancelUpdate();
+
+    bool isUpdatable() const { return !m_table.isEmpty(); }
+    bool isEditing() const;
+    QString tableName() const { return m_table; }
+    QSqlDatabase connection() const { return m_db; }
+
+    // Columns, for grids.
+    int fieldCount() const { return int(m_columns.size()); }
+    QString fieldName(int column) const { return m_columns.at(column).name; }
+    Schema::Kind fieldKind(int column) const { return m_columns.at(column).kind; }
+    int columnIndex(const QString& name) const;
+
+    // The current row's index (0-based); -1 before the first row, RecordCount()
+    // after the last.
+    int position() const { return m_pos; }
+    // Makes the row of that index current, writing a pending change first.
+    void moveTo(int row);
+    // A value of any row, converted as Fields() converts it.
+    QVariant valueAt(int row, int column) const;
+
+signals:
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row);
+    void currentChanged(int row);
+
+private:
+    struct Column
+    {
+        QString name;
+        Schema::Kind kind;
+        bool lazy; // long binary, fetched when read
+    };
+    struct Row
+    {
+        QVector<QVariant> values;
+        QVector<QVariant> original; // as read from the database; empty until changed
+        QBitArray changed;
+        bool isNew = false;
+    };
+
+    Recordset(const QSqlDatabase& db);
+    void load(const QString& sql, const QVariantList& values);
+    int requireColumn(const QString& name) const;
+    int requireCurrent() const;
+    void writePendingChange();
+    void move(int to);
+    bool isDirty(const Row& row) const;
+    QVariant fetchLazy(int row, int column) const;
+    QVariant toUser(int column, const QVariant& stored) const;
+    QVariant toStored(int column, const QVariant& value) const;
+    void insertRow(Row& row);
+    void updateRow(Row& row);
+    QString whereUnchanged(const Row& row, QVariantList& values) const;
+    [[noreturn]] void fail(const QString& reason, const QString& sql = QString()) const;
+
+    QSqlDatabase m_db;
+    QString m_table; // empty for a read-only set
+    QVector<Column> m_columns;
+    QHash<QString, int> m_index; // lower-case name -> column
+    int m_idColumn = -1;
+    QVector<Row> m_rows;
+    int m_pos = -1;
+    bool m_currentDeleted = false;
+};
+
+using RecordsetPtr = std::shared_ptr<Recordset>;
+
+// Opens a record set on SharedConnection: the rows a select returns, or an
+// empty set after any other statement.
+RecordsetPtr OpenRecordset(const QString& sql, const QVariantList& values = {});

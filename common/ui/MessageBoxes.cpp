@@ -1,0 +1,49 @@
+#include "common/ui/MessageBoxes.h"
+
+#include "common/util/Messages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+QMessageBox::Icon toQt(Messages::Icon icon)
+{
+    switch (icon) {
+    case Messages::Icon::Information:
+        return QMessageBox::Information;
+    case Messages::Icon::Warning:
+        return QMessageBox::Warning;
+    case Messages::Icon::Critical:
+        return QMessageBox::Critical;
+    case Messages::Icon::Question:
+        return QMessageBox::Question;
+    case Messages::Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+class WidgetBackend : public Messages::Backend
+{
+public:
+    void show(const QString& text, const QString& title, Messages::Icon icon) override
+    {
+        QMessageBox box(toQt(icon), title, text, QMessageBox::Ok, QApplication::activeWindow());
+        box.exec();
+    }
+
+    bool ask(const QString& text, const QString& title) override
+    {
+        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                        QApplication::activeWindow());
+        box.setDefaultButton(QMessageBox::Yes);
+        return box.exec() == QMessageBox::Yes;
+    }
+};
+
+} // namespace
+
+namespace MessageBoxes {
+void install() { Messages::setBackend(std::make_unique<WidgetBackend>()); }
+} // namespace MessageBoxes

@@ -1,0 +1,61 @@
+#include "common/util/NewId.h"
+
+#include "common/util/Clock.h"
+
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QThread>
+
+namespace {
+
+QMutex& issuedMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QSet<QString>& issued()
+{
+    static QSet<QString> ids;
+    return ids;
+}
+
+} // namespace
+
+QString formatId(const QDateTime& time, int randomPart)
+{
+    return time.toString(QStringLiteral("yyyyMMddHHmmss"))
+         + QStringLiteral("%1").arg(randomPart, 4, 10, QLatin1Char('0'));
+}
+
+QString NewId()
+{
+    QMutexLocker lock(&issuedMutex());
+    for (;;) {
+        const QDateTime now = Clock::GetServerTime();
+        // Every value of 1..9000 with equal chance.
+        for (int attempt = 0; attempt < 20000; ++attempt) {
+            const int n = int(QRandomGenerator::global()->bounded(9000)) + 1;
+            const QString id = formatId(now, n);
+            if (!issued().contains(id)) {
+                issued().insert(id);
+                return id;
+            }
+        }
+        // All 9000 values of this second are used up (or nearly): the next
+        // second brings a fresh range.
+        QThread::msleep(50);
+    }
+}
+
+bool isIssuedId(const QString& id)
+{
+    QMutexLocker lock(&issuedMutex());
+    return issued().contains(id);
+}
+
+int randomPartOf(const QString& id)
+{
+    return id.size() == 18 ? id.right(4).toInt() : -1;
+}

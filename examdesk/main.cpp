@@ -1,0 +1,15 @@
+#include "common/app/ExamApplication.h"
+#include "common/app/Startup.h"
+#include "examdesk/kaoshi.h"
+
+int main(int argc, char** argv)
+{
+    ExamApplication app(argc, argv);
+    StartupConfig config;
+    config.programName = QStringLiteral("examdesk");
+    config.programTitle = QStringLiteral("Zelbrin考试系统");
+    config.versionText = QStringLiteral("版本3.0");
+    config.createFirstWindow = [] { return new kaoshi; };
+    config.showMaximized = true;
+    return runProgram(app, config);
+}
