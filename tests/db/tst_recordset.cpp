@@ -1,4 +1,347 @@
+#include "TestDatabase.h"
+
+#include "common/db/DbError.h"
+#include "common/db/Recordset.h"
+#include "common/db/SqlFilter.h"
+#include "common/util/NewId.h"
+
 #include <QtTest>
-class tst_recordset : public QObject { Q_OBJECT private slots: void nothing() {} };
-QTEST_MAIN(tst_recordset)
+
+// The contract every window relies on: a snapshot with both-way moves,
+// fields by name, Null apart from empty text, and writes that go back by id,
+// never over another user's change.
+class tst_recordset : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void emptySetThenAddNewInserts();
+    void movesAndEndMarkers();
+    void moveFirstOnEmptySetIsAnError();
+    void fieldsIgnoreCaseAndKeepNullApartFromEmpty();
+    void valuesComeBackTyped();
+    void pendingChangeIsWrittenWhenMovingAway();
+    void updateFailsWhenAnotherConnectionChangedTheRow();
+    void updateFailsWhenAnotherConnectionDeletedTheRow();
+    void deleteRemovesRowAndMovesOn();
+    void longBinaryIsFetchedWhenRead();
+    void joinsAreReadOnly();
+    void nonSelectStatementRuns();
+    void insertWithTakenIssuedIdDrawsAFreshOne();
+    void insertWithTakenTypedIdFails();
+    void filterKeepsTypedTextOutOfSql_data();
+    void filterKeepsTypedTextOutOfSql();
+    void filterDateRange();
+
+private:
+    void addTeacher(const QString& id, const QString& login, const QVariant& name = QVariant());
+
+    std::unique_ptr<TestDatabase> m_db;
+};
+
+void tst_recordset::init() { m_db = std::make_unique<TestDatabase>(); }
+
+void tst_recordset::cleanup()
+{
+    Db::closeNamed(QStringLiteral("other"));
+    m_db.reset();
+}
+
+void tst_recordset::addTeacher(const QString& id, const QString& login, const QVariant& name)
+{
+    Db::exec(QStringLiteral("insert into teacher (id, loginname, chineseName) values (?, ?, ?)"), {id, login, name});
+}
+
+void tst_recordset::emptySetThenAddNewInserts()
+{
+    RecordsetPtr rs = OpenRecordset(QStringLiteral("select * from kaoshijilu where id='0'"));
+    QCOMPARE(rs->RecordCount(), 0);
+    QVERIFY(rs->isBOF() && rs->isEOF());
+    rs->AddNew();
+    rs->setField(QStringLiteral("id"), QStringLiteral("1"));
+    rs->setField(QStringLiteral("kaoshiID"), QStringLiteral("k1"));
+    rs->setField(QStringLiteral("zongdefen"), 5);
+    rs->Update();
+    QCOMPARE(rs->RecordCount(), 1);
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from kaoshijilu where kaoshiid = 'k1'")).toInt(), 1);
+    QCOMPARE(Db::scalar(QStringLiteral("select zongdefen from kaoshijilu")).toDouble(), 5.0);
+}
+
+void tst_recordset::movesAndEndMarkers()
+{
+    for (int i = 1; i <= 3; ++i)
+        addTeacher(QString::number(i), QStringLiteral("t%1").arg(i));
+    RecordsetPtr rs = OpenRecordset(QStringLiteral("select * from teacher where loginname like 't%' order by id"));
+    QCOMPARE(rs->RecordCount(), 3);
+    QVERIFY(!rs->isBOF() && !rs->isEOF());
+    QCOMPARE(rs->Fields(QStringLiteral("id")).toString(), QStringLiteral("1"));
+    rs->MoveLast();
+    QCOMPARE(rs->Fields(QStringLiteral("id")).toString(), QStringLiteral("3"));
+    rs->MoveNext();
+    QVERIFY(rs->isEOF());
+    QVERIFY_THROWS_EXCEPTION(DbError, rs->Fields(QStringLiteral("id")));
+    QVERIFY_THROWS_EXCEPTION(DbError, rs->MoveNext());
+    rs->MovePrevious();
+    QCOMPARE(rs->Fields(QStringLiteral("id")).toString(), QStringLiteral("3"));
+    rs->MoveFirst();
+    rs->MovePrevious();
+    QVERIFY(rs->isBOF());
+    QVERIFY_THROWS_EXCEPTION(DbError, rs->MovePrevious());
+}
+
+void tst_recordset::moveFirstOnEmptySetIsAnError()
+{
+    RecordsetPtr rs = OpenRecordset(QStringLiteral("select * from student where id = ?"), {QStringLiteral("none")});
+    QVERIFY_THROWS_EXCEPTION(DbError, rs->MoveFirst());
+    QVERIFY_THROWS_EXCEPTION(DbError, rs->MoveLast());
+}
+
+void tst_recordset::fieldsIgnoreCaseAndKeepNullApartFromEmpty()
+{
+    addTeacher(QStringLiteral("1"), QStringLiteral("a"), QVariant());
+    addTeacher(QStringLiteral("2"), QStringLiteral("b"), QString(QLatin1String("")));
+    RecordsetPtr rs = OpenRecordset(QStringLiteral("select * from teacher where id in ('1','2') order by id"));
+    QCOMPARE(rs->Fields(QStringLiteral("LOGINNAME")).toString(), QStringLiteral("a"));
+    QVERIFY(!rs->Fields(QStringLiteral("chinesename")).isValid());
+    rs->MoveNext();
+    const QVariant empty = rs->Fields(QStringLiteral("ChineseName"));
+    QVERIFY(empty.isValid());
+    QCOMPARE(empty.toString(), QString());
+    QVERIFY_THROWS_EXCEPTION(DbError, rs->Fields(QStringLiteral("nosuchcolumn")));
+
+    // Written with one spelling, found with another.
+    RecordsetPtr add = OpenRecordset(QStringLiteral("select * from kaoshichengji where id='0'"));
+    add->AddNew();
+    add->setField(QStringLiteral("Id"), QStringLiteral("r1"));
+    add->setField(QStringLiteral("KaoShichengJi"), 7.5);
+    add->Update();
+    QCOMPARE(Db::scalar(QStringLiteral("select kaoshichengji from kaoshichengji where id='r1'")).toDouble(), 7.5);
+}
+
+void tst_recordset::valuesComeBackTyped()
+{
+    RecordsetPtr rs = OpenRecordset(QStringLiteral("select * from kaoshichengji where id='0'"));
+    rs->AddNew();
+    const QDateTime when(QDate(2026, 3, 4), QTime(10, 0, 30));
+    rs->setField(QStringLiteral("id"), QStringLiteral("x"));
+    rs->setField(QStringLiteral("kaoshishijian"), when);
+    rs->setField(QStringLiteral("kaoshichengji"), QStringLiteral(" 12.5分")); // typed text reads as a number
+    rs->setField(QStringLiteral("shitimiaoshu"), QStringLiteral("O'Brien \"期中\" 50%_"));
+    rs->Update();
+    RecordsetPtr back = OpenRecordset(QStringLiteral("select * from kaoshichengji where id = ?"), {QStringLiteral("x")});
+    QCOMPARE(back->Fields(QStringLiteral("kaoshishijian")).toDateTime(), when);
+    QCOMPARE(back->Fields(QStringLiteral("kaoshichengji")).typeId(), int(QMetaType::Double));
+    QCOMPARE(back->Fields(QStringLiteral("kaoshichengji")).toDouble(), 12.5);
+    QCOMPARE(back->Fields(QStringLiteral("shitimiaoshu")).toString(), QStringLiteral("O'Brien \"期中\" 50%_"));
+    QVERIFY(!back->Fields(QStringLiteral("kaoshichengjipaiming")).isValid());
+}
+
+void tst_recordset::pendingChangeIsWrittenWhenMovingAway()
+{
+    addTeacher(QStringLiteral("1"), QStringLiteral("a"));
+    addTeacher(QStringLiteral("2"), QStringLiteral("b"));
+    RecordsetPtr rs = OpenRecordset(QStringLiteral("select * from teacher where id in ('1','2') order by id"));
+    rs->setField(QStringLiteral("chineseName"), QStringLiteral("张老师"));
+    QVERIFY(rs->isEditing());
+    rs->MoveNext(); // no Update: the move writes it
+    QCOMPARE(Db::scalar(QStringLiteral("select chineseName from teacher where id='1'")).toString(),
+             QStringLiteral("张老师"));
+    // A row started with AddNew is written by a move too.
+    RecordsetPtr add = OpenRecordset(QStringLiteral("select * from teacher where id='0'"));
+    add->AddNew();
+    add->setField(QStringLiteral("id"), QStringLiteral("3"));
+    add->AddNew();
+    add->setField(QStringLiteral("id"), QStringLiteral("4"));
+    add->MoveFirst();
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from teacher where id in ('3','4')")).toInt(), 2);
+    QCOMPARE(add->Fields(QStringLiteral("id")).toString(), QStringLiteral("3"));
+}
+
+void tst_recordset::updateFailsWhenAnotherConnectionChangedTheRow()
+{
+    addTeacher(QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("旧"));
+    RecordsetPtr mine = OpenRecordset(QStringLiteral("select * from teacher where id='1'"));
+    QCOMPARE(Db::openNamed(QStringLiteral("other"), m_db->path()), QString());
+    const QSqlDatabase other = QSqlDatabase::database(QStringLiteral("other"));
+    Db::exec(other, QStringLiteral("update teacher set chineseName = ? where id = '1'"), {QStringLiteral("别人改的")});
+
+    mine->setField(QStringLiteral("xingbie"), QStringLiteral("男"));
+    try {
+        mine->Update();
+        QFAIL("an update over another user's change must fail");
+    } catch (const DbError& e) {
+        QCOMPARE(e.table(), QStringLiteral("teacher"));
+        QVERIFY(e.message().contains(QLatin1String("teacher")));
+    }
+    QCOMPARE(Db::scalar(QStringLiteral("select chineseName from teacher where id='1'")).toString(),
+             QStringLiteral("别人改的"));
+    QVERIFY(Db::scalar(QStringLiteral("select xingbie from teacher where id='1'")).isNull());
+
+    // A fresh read sees the change and writes fine.
+    RecordsetPtr again = OpenRecordset(QStringLiteral("select * from teacher where id='1'"));
+    again->setField(QStringLiteral("xingbie"), QStringLiteral("男"));
+    again->Update();
+    QCOMPARE(Db::scalar(QStringLiteral("select xingbie from teacher where id='1'")).toString(), QStringLiteral("男"));
+}
+
+void tst_recordset::updateFailsWhenAnotherConnectionDeletedTheRow()
+{
+    addTeacher(QStringLiteral("1"), QStringLiteral("a"));
+    RecordsetPtr mine = OpenRecordset(QStringLiteral("select * from teacher where id='1'"));
+    QCOMPARE(Db::openNamed(QStringLiteral("other"), m_db->path()), QString());
+    Db::exec(QSqlDatabase::database(QStringLiteral("other")), QStringLiteral("delete from teacher where id='1'"));
+    mine->setField(QStringLiteral("xingbie"), QStringLiteral("女"));
+    QVERIFY_THROWS_EXCEPTION(DbError, mine->Update());
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from teacher where id='1'")).toInt(), 0);
+}
+
+void tst_recordset::deleteRemovesRowAndMovesOn()
+{
+    for (int i = 1; i <= 3; ++i)
+        addTeacher(QString::number(i), QStringLiteral("t%1").arg(i));
+    RecordsetPtr rs = OpenRecordset(QStringLiteral("select * from teacher where loginname like 't%' order by id"));
+    rs->MoveNext();
+    rs->Delete();
+    QCOMPARE(rs->RecordCount(), 2);
+    QVERIFY_THROWS_EXCEPTION(DbError, rs->Fields(QStringLiteral("id")));
+    rs->MoveNext();
+    QCOMPARE(rs->Fields(QStringLiteral("id")).toString(), QStringLiteral("3"));
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from teacher where id in ('1','2','3')")).toInt(), 2);
+    // Deleting every row in a loop ends at EOF.
+    rs->MoveFirst();
+    while (!rs->isEOF()) {
+        rs->Delete();
+        rs->MoveNext();
+    }
+    QCOMPARE(rs->RecordCount(), 0);
+}
+
+void tst_recordset::longBinaryIsFetchedWhenRead()
+{
+    const QByteArray picture(100000, 'p');
+    Db::exec(QStringLiteral("insert into sucai (id, miaoshu, picture) values ('s1', 'pic', ?)"), {picture});
+    RecordsetPtr rs = OpenRecordset(QStringLiteral("select * from sucai"));
+    // Changed behind the set's back: a value fetched when read is the new one,
+    // which shows it was not part of the snapshot.
+    Db::exec(QStringLiteral("update sucai set picture = ? where id = 's1'"), {QByteArray("newbytes")});
+    QCOMPARE(rs->Fields(QStringLiteral("picture")).toByteArray(), QByteArray("newbytes"));
+    QVERIFY(!rs->Fields(QStringLiteral("forcache")).isValid());
+    rs->setField(QStringLiteral("forcache"), picture);
+    QCOMPARE(rs->Fields(QStringLiteral("forcache")).toByteArray(), picture);
+    rs->Update();
+    QCOMPARE(Db::scalar(QStringLiteral("select forcache from sucai")).toByteArray(), picture);
+    QCOMPARE(rs->Fields(QStringLiteral("forcache")).toByteArray(), picture);
+}
+
+void tst_recordset::joinsAreReadOnly()
+{
+    Db::exec(QStringLiteral("insert into student (id, Name) values ('s1', '李雷')"));
+    Db::exec(QStringLiteral("insert into kaoshichengji (id, studentid, kaoshichengji) values ('k1', 's1', 80)"));
+    RecordsetPtr rs = OpenRecordset(QStringLiteral(
+        "select kaoshichengji.*, student.Name from kaoshichengji, student where kaoshichengji.studentid = student.id"));
+    QCOMPARE(rs->RecordCount(), 1);
+    QCOMPARE(rs->Fields(QStringLiteral("name")).toString(), QStringLiteral("李雷"));
+    QCOMPARE(rs->Fields(QStringLiteral("kaoshichengji")).toDouble(), 80.0);
+    QVERIFY(!rs->isUpdatable());
+    QVERIFY_THROWS_EXCEPTION(DbError, rs->setField(QStringLiteral("kaoshichengji"), 90));
+    QVERIFY_THROWS_EXCEPTION(DbError, rs->AddNew());
+    QVERIFY_THROWS_EXCEPTION(DbError, rs->Delete());
+}
+
+void tst_recordset::nonSelectStatementRuns()
+{
+    Db::exec(QStringLiteral("insert into shijuan (id, shitimuluid) values ('1', 'p'), ('2', 'p'), ('3', 'q')"));
+    RecordsetPtr rs = OpenRecordset(QStringLiteral("delete from shijuan where shitimuluid = ?"), {QStringLiteral("p")});
+    QCOMPARE(rs->RecordCount(), 0);
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from shijuan")).toInt(), 1);
+    QVERIFY_THROWS_EXCEPTION(DbError, OpenRecordset(QStringLiteral("select * from nosuchtable")));
+}
+
+void tst_recordset::insertWithTakenIssuedIdDrawsAFreshOne()
+{
+    const QString id = NewId();
+    // Another program inserted a row with the same id meanwhile.
+    Db::exec(QStringLiteral("insert into kaoshijilu (id, kaoshiID) values (?, 'theirs')"), {id});
+    RecordsetPtr rs = OpenRecordset(QStringLiteral("select * from kaoshijilu where id='0'"));
+    rs->AddNew();
+    rs->setField(QStringLiteral("id"), id);
+    rs->setField(QStringLiteral("kaoshiID"), QStringLiteral("mine"));
+    rs->Update();
+    const QString written = rs->Fields(QStringLiteral("id")).toString();
+    QVERIFY(written != id);
+    QCOMPARE(written.size(), 18);
+    QCOMPARE(Db::scalar(QStringLiteral("select kaoshiID from kaoshijilu where id = ?"), {id}).toString(),
+             QStringLiteral("theirs"));
+    QCOMPARE(Db::scalar(QStringLiteral("select kaoshiID from kaoshijilu where id = ?"), {written}).toString(),
+             QStringLiteral("mine"));
+}
+
+void tst_recordset::insertWithTakenTypedIdFails()
+{
+    // A student number is typed, not drawn: never replaced behind the user's back.
+    Db::exec(QStringLiteral("insert into student (id, Name) values ('20260001', '甲')"));
+    RecordsetPtr rs = OpenRecordset(QStringLiteral("select * from student where id='0'"));
+    rs->AddNew();
+    rs->setField(QStringLiteral("id"), QStringLiteral("20260001"));
+    rs->setField(QStringLiteral("Name"), QStringLiteral("乙"));
+    QVERIFY_THROWS_EXCEPTION(DbError, rs->Update());
+    QCOMPARE(Db::scalar(QStringLiteral("select Name from student where id='20260001'")).toString(),
+             QStringLiteral("甲"));
+}
+
+void tst_recordset::filterKeepsTypedTextOutOfSql_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("quote") << QStringLiteral("O'B") << QStringList{QStringLiteral("O'Brien")};
+    QTest::newRow("percent") << QStringLiteral("%") << QStringList{QStringLiteral("100%")};
+    QTest::newRow("underscore") << QStringLiteral("_") << QStringList{QStringLiteral("a_b")};
+    QTest::newRow("double quote") << QStringLiteral("\"") << QStringList{QStringLiteral("say \"hi\"")};
+    QTest::newRow("backslash") << QStringLiteral("\\") << QStringList{QStringLiteral("c:\\x")};
+    QTest::newRow("injection") << QStringLiteral("' or '1'='1") << QStringList{};
+    QTest::newRow("chinese") << QStringLiteral("语文") << QStringList{QStringLiteral("初一语文")};
+}
+
+void tst_recordset::filterKeepsTypedTextOutOfSql()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, found);
+    const QStringList names{QStringLiteral("O'Brien"), QStringLiteral("100%"),     QStringLiteral("a_b"),
+                            QStringLiteral("axb"),     QStringLiteral("say \"hi\""), QStringLiteral("c:\\x"),
+                            QStringLiteral("初一语文")};
+    int n = 0;
+    for (const QString& name : names)
+        Db::exec(QStringLiteral("insert into kebie (id, kebiemingcheng) values (?, ?)"), {QString::number(++n), name});
+    SqlFilter filter(QStringLiteral("select * from kebie"));
+    filter.contains(QStringLiteral("kebiemingcheng"), typed).orderBy(QStringLiteral("id"));
+    QCOMPARE(filter.sql(), QStringLiteral("select * from kebie where kebiemingcheng LIKE ? ESCAPE '\\' order by id"));
+    RecordsetPtr rs = filter.open();
+    QStringList got;
+    while (!rs->isEOF()) {
+        got << rs->Fields(QStringLiteral("kebiemingcheng")).toString();
+        rs->MoveNext();
+    }
+    QCOMPARE(got, found);
+}
+
+void tst_recordset::filterDateRange()
+{
+    Db::exec(QStringLiteral("insert into pingyu (id, studentid, shijian) values "
+                            "('1', 's', '2026-03-01 00:00:00'), ('2', 's', '2026-03-15 23:59:59'), "
+                            "('3', 's', '2026-03-16 00:00:00'), ('4', 'o', '2026-03-10 08:00:00')"));
+    SqlFilter filter(QStringLiteral("select * from pingyu"));
+    filter.equals(QStringLiteral("studentid"), QStringLiteral("s"))
+        .dateRange(QStringLiteral("shijian"), QDate(2026, 3, 1), QDate(2026, 3, 15))
+        .orderBy(QStringLiteral("shijian desc"));
+    RecordsetPtr rs = filter.open();
+    QCOMPARE(rs->RecordCount(), 2);
+    QCOMPARE(rs->Fields(QStringLiteral("id")).toString(), QStringLiteral("2"));
+    QVERIFY(SqlFilter(QStringLiteral("select * from pingyu")).isEmpty());
+    QVERIFY_THROWS_EXCEPTION(DbError, filter.orderBy(QStringLiteral("id; drop table pingyu")));
+}
+
+QTEST_GUILESS_MAIN(tst_recordset)
 #include "tst_recordset.moc"
