@@ -1,0 +1,219 @@
+#include "TestDatabase.h"
+
+#include "common/db/DeliveredData.h"
+#include "common/db/Migrations.h"
+#include "common/db/Schema.h"
+#include "common/db/Settings.h"
+#include "common/util/PasswordHash.h"
+
+#include <QProcess>
+#include <QSqlQuery>
+#include <QtTest>
+
+class tst_database : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void newDatabaseHoldsEveryTableAndColumn();
+    void newDatabaseHoldsDeliveredListsSettingsAndFirstAccount();
+    void firstPasswordFromEnvironment();
+    void reopeningKeepsDataAndVersion();
+    void unopenableFiles_data();
+    void unopenableFiles();
+    void lockedFileIsReported();
+    void idsNeverMergeAcrossProcesses();
+};
+
+namespace {
+
+QStringList column(const QString& sql)
+{
+    QStringList out;
+    QSqlQuery q(Db::SharedConnection());
+    if (!q.exec(sql))
+        qFatal("%s", qPrintable(sql));
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+void tst_database::newDatabaseHoldsEveryTableAndColumn()
+{
+    TestDatabase db;
+    for (const Schema::Table& table : Schema::tables()) {
+        QSqlQuery q(Db::SharedConnection());
+        QVERIFY(q.exec(QStringLiteral("PRAGMA table_info(") + table.name + QStringLiteral(")")));
+        QStringList names;
+        QString idIsKey;
+        while (q.next()) {
+            names << q.value(1).toString();
+            if (q.value(1).toString() == QLatin1String("id"))
+                idIsKey = q.value(5).toString();
+        }
+        QCOMPARE(names.size(), table.columns.size());
+        for (const Schema::Column& col : table.columns)
+            QVERIFY2(names.contains(col.name), qPrintable(table.name + QLatin1Char('.') + col.name));
+        QCOMPARE(idIsKey, QStringLiteral("1"));
+    }
+    const QStringList indexes = column(QStringLiteral("select name from sqlite_master where type = 'index'"));
+    for (const char* wanted : {"ix_kaoshijilu_kaoshiid", "ix_kaoshichengji_studentid", "ix_kaoshichengji_shitimuluid",
+                               "ix_shijuan_shitimuluid", "ix_pingyu_studentid", "ix_jiangfa_studentid",
+                               "ix_teacher_loginname"})
+        QVERIFY2(indexes.contains(QLatin1String(wanted)), wanted);
+    QCOMPARE(column(QStringLiteral("PRAGMA journal_mode")), QStringList{QStringLiteral("wal")});
+    QCOMPARE(Migrations::versionOf(Db::SharedConnection()), Migrations::latestVersion());
+}
+
+void tst_database::newDatabaseHoldsDeliveredListsSettingsAndFirstAccount()
+{
+    TestDatabase db;
+    QCOMPARE(column(QStringLiteral("select kaoshileixingmingcheng from kaoshileixing order by rowid")),
+             DeliveredData::examTypes());
+    QVERIFY(DeliveredData::examTypes().contains(QStringLiteral("期末考试")));
+    QCOMPARE(column(QStringLiteral("select zhuangtaimingcheng from zhuangtaifenlei order by rowid")),
+             QStringList({QStringLiteral("在读"), QStringLiteral("休学"), QStringLiteral("转学"), QStringLiteral("退学"),
+                          QStringLiteral("毕业")}));
+    const QStringList minzu = column(QStringLiteral("select name from minzu order by rowid"));
+    QCOMPARE(minzu.size(), 56);
+    QCOMPARE(minzu.first(), QStringLiteral("汉族"));
+    QCOMPARE(QSet<QString>(minzu.begin(), minzu.end()).size(), 56);
+
+    QCOMPARE(Settings::newAccountPassword(), QStringLiteral("907318"));
+    QCOMPARE(Settings::firstAccountPassword(), QStringLiteral("kvxrel"));
+    QCOMPARE(Settings::schoolName(), QString());
+    QCOMPARE(Settings::probeAddress(), QString());
+    Settings::setValue(Settings::Key::SchoolName, QStringLiteral("第一中学 'O\"%"));
+    QCOMPARE(Settings::schoolName(), QStringLiteral("第一中学 'O\"%"));
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from shezhi")).toInt(), Settings::allKeys().size());
+
+    QSqlQuery q(Db::SharedConnection());
+    QVERIFY(q.exec(QStringLiteral("select loginname, pw, chineseName, qx from teacher")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("aaa"));
+    QVERIFY(PasswordHash::verify(QStringLiteral("kvxrel"), q.value(1).toString()));
+    QVERIFY(!PasswordHash::verify(QStringLiteral("907318"), q.value(1).toString()));
+    QCOMPARE(q.value(2).toString(), QStringLiteral("系统管理员"));
+    QCOMPARE(q.value(3).toString(), QStringLiteral("/考题管理/学生管理/员工设置/后台管理/系统管理"));
+    QVERIFY(!q.next());
+}
+
+void tst_database::firstPasswordFromEnvironment()
+{
+    qputenv("EXAM_INITIAL_PASSWORD", "Secret-2026");
+    TestDatabase db;
+    qunsetenv("EXAM_INITIAL_PASSWORD");
+    const QString pw = Db::scalar(QStringLiteral("select pw from teacher where loginname = 'aaa'")).toString();
+    QVERIFY(PasswordHash::verify(QStringLiteral("secret-2026"), pw));
+    QVERIFY(!PasswordHash::verify(QStringLiteral("kvxrel"), pw));
+}
+
+void tst_database::reopeningKeepsDataAndVersion()
+{
+    TestDatabase db;
+    Db::exec(QStringLiteral("insert into nianji (id, nianjimingcheng) values ('1', '初一')"));
+    Db::closeShared();
+    QCOMPARE(Db::openShared(db.path()), QString());
+    QCOMPARE(Db::scalar(QStringLiteral("select nianjimingcheng from nianji")).toString(), QStringLiteral("初一"));
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from teacher")).toInt(), 1);
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from minzu")).toInt(), 56);
+}
+
+void tst_database::unopenableFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reasonPart");
+    QTest::newRow("not a database") << QStringLiteral("garbage") << QStringLiteral("不是数据库");
+    QTest::newRow("another program's database") << QStringLiteral("foreign") << QStringLiteral("不是本系统的数据库");
+    QTest::newRow("a newer version") << QStringLiteral("newer") << QStringLiteral("更新的程序版本");
+    QTest::newRow("a folder in its place") << QStringLiteral("folder") << QStringLiteral("不是数据库文件");
+    QTest::newRow("missing folder") << QStringLiteral("nofolder") << QStringLiteral("文件夹不存在");
+}
+
+void tst_database::unopenableFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reasonPart);
+    QTemporaryDir dir;
+    QString path = dir.path() + QStringLiteral("/exam.mdb");
+    if (kind == QLatin1String("garbage")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(5000, 'x'));
+    } else if (kind == QLatin1String("foreign") || kind == QLatin1String("newer")) {
+        {
+            QCOMPARE(Db::openShared(path), QString());
+            if (kind == QLatin1String("foreign"))
+                Db::exec(QStringLiteral("drop table schemaversion"));
+            else
+                Db::exec(QStringLiteral("update schemaversion set version = 999"));
+            Db::closeShared();
+        }
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else {
+        path = dir.path() + QStringLiteral("/missing/exam.mdb");
+    }
+    const QByteArray before = readFile(path);
+    const QString reason = Db::openShared(path);
+    QVERIFY2(reason.contains(reasonPart), qPrintable(reason));
+    QVERIFY(!Db::hasSharedConnection());
+    QCOMPARE(readFile(path), before); // nothing was written in its place
+    if (kind == QLatin1String("nofolder"))
+        QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/missing")));
+}
+
+void tst_database::lockedFileIsReported()
+{
+    TestDatabase db;
+    Db::closeShared();
+    // Another program holds the file in exclusive use.
+    QCOMPARE(Db::openNamed(QStringLiteral("holder"), db.path()), QString());
+    {
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("holder")));
+        QVERIFY(q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")));
+        QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        QVERIFY(q.exec(QStringLiteral("insert into nianji (id) values ('held')")));
+    }
+    Db::OpenOptions quick;
+    quick.busyTimeoutMs = 200;
+    const QString reason = Db::openShared(db.path(), quick);
+    QVERIFY2(reason.contains(QStringLiteral("锁定")), qPrintable(reason));
+    QVERIFY(!Db::hasSharedConnection());
+    Db::closeNamed(QStringLiteral("holder"));
+    QCOMPARE(Db::openShared(db.path()), QString());
+}
+
+void tst_database::idsNeverMergeAcrossProcesses()
+{
+    TestDatabase db;
+    Db::closeShared();
+    // Two machines start at once, in the same second: 2 x 3000 rows from
+    // 9000 possible ids collide many times over.
+    QProcess first;
+    QProcess second;
+    first.start(QStringLiteral(ID_RACE_WRITER), {db.path(), QStringLiteral("3000"), QStringLiteral("A")});
+    second.start(QStringLiteral(ID_RACE_WRITER), {db.path(), QStringLiteral("3000"), QStringLiteral("B")});
+    QVERIFY(first.waitForFinished(300000));
+    QVERIFY(second.waitForFinished(300000));
+    QCOMPARE(first.exitCode(), 0);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(Db::openShared(db.path()), QString());
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from kaoshijilu where kaoshiid = 'A'")).toInt(), 3000);
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from kaoshijilu where kaoshiid = 'B'")).toInt(), 3000);
+    QCOMPARE(Db::scalar(QStringLiteral("select count(distinct paixu) from kaoshijilu where kaoshiid = 'A'")).toInt(),
+             3000);
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from kaoshijilu where id not like '20260601090000%'")).toInt(),
+             0);
+}
+
+QTEST_GUILESS_MAIN(tst_database)
+#include "tst_database.moc"
