@@ -1,0 +1,75 @@
+// A program that starts through the same routine as examadmin and examdesk,
+// for tests that need real processes. Messages go to standard output.
+//   startup_probe <program name> <database folder> <mode>
+// mode "wait": the first window stays until the file <database folder>/stop
+//              appears; "dberror": the first window runs a faulty statement
+//              from a timer once shown; "refuse": the sign-in fails.
+#include "common/app/ExamApplication.h"
+#include "common/app/Startup.h"
+#include "common/db/Database.h"
+#include "common/util/Messages.h"
+
+#include <QFileInfo>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace {
+
+class PrintingMessages : public Messages::Backend
+{
+public:
+    void show(const QString& text, const QString& title, Messages::Icon) override
+    {
+        std::printf("MESSAGE[%s]: %s\n", qPrintable(title), qPrintable(text));
+        std::fflush(stdout);
+    }
+    bool ask(const QString& text, const QString& title) override
+    {
+        show(text, title, Messages::Icon::Question);
+        return false;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ExamApplication app(argc, argv);
+    if (argc != 4)
+        return 2;
+    Messages::setBackend(std::make_unique<PrintingMessages>());
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    const QString mode = QString::fromLocal8Bit(argv[3]);
+
+    StartupConfig config;
+    config.programName = QString::fromLocal8Bit(argv[1]);
+    config.programTitle = QStringLiteral("探针");
+    config.versionText = QStringLiteral("版本0");
+    config.databaseFolder = folder;
+    config.createFirstWindow = [&]() -> QWidget* {
+        if (mode == QLatin1String("refuse"))
+            return nullptr;
+        auto* window = new QWidget;
+        std::printf("READY\n");
+        std::fflush(stdout);
+        auto* timer = new QTimer(window);
+        if (mode == QLatin1String("dberror")) {
+            timer->setSingleShot(true);
+            QObject::connect(timer, &QTimer::timeout, [] {
+                Db::exec(QStringLiteral("update nosuchtable set x = 1"));
+                std::printf("NOT REACHED\n");
+            });
+            timer->start(50);
+        } else {
+            QObject::connect(timer, &QTimer::timeout, [folder] {
+                if (QFileInfo::exists(folder + QStringLiteral("/stop")))
+                    QCoreApplication::quit();
+            });
+            timer->start(50);
+        }
+        return window;
+    };
+    return runProgram(app, config);
+}

@@ -1,0 +1,194 @@
+#include "common/app/MsgForm.h"
+#include "common/app/frmSplash.h"
+
+#include <QLabel>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+// The start of both programs, run as real processes: one copy per program,
+// a crashed copy's lock taken over, and a database that cannot be opened or
+// fails during the run reported before an orderly end.
+class tst_startup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void secondCopyIsRefused();
+    void twoProgramsRunSideBySide();
+    void staleLockOfACrashedCopyIsTakenOver();
+    void unopenableDatabaseEndsInOrder();
+    void databaseErrorDuringTheRunEndsInOrder();
+    void refusedSignInEndsWithoutWindow();
+    void splashClosesOnClickAndKey();
+    void busyNoticeShowsItsText();
+
+private:
+    QProcess* start(const QString& program, const QString& folder, const QString& mode);
+    static bool waitForOutput(QProcess* p, const QByteArray& text, int ms = 30000);
+
+    std::unique_ptr<QTemporaryDir> m_tmp; // TMPDIR of the probes: their locks live here
+};
+
+void tst_startup::init() { m_tmp = std::make_unique<QTemporaryDir>(); }
+
+QProcess* tst_startup::start(const QString& program, const QString& folder, const QString& mode)
+{
+    auto* p = new QProcess(this);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), m_tmp->path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p->setProcessEnvironment(env);
+    p->start(QStringLiteral(STARTUP_PROBE), {program, folder, mode});
+    return p;
+}
+
+bool tst_startup::waitForOutput(QProcess* p, const QByteArray& text, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray seen;
+    while (timer.elapsed() < ms) {
+        p->waitForReadyRead(100);
+        seen += p->readAllStandardOutput();
+        if (seen.contains(text))
+            return true;
+        if (p->state() == QProcess::NotRunning) {
+            seen += p->readAllStandardOutput();
+            return seen.contains(text);
+        }
+    }
+    return false;
+}
+
+void tst_startup::secondCopyIsRefused()
+{
+    QTemporaryDir first;
+    QTemporaryDir second;
+    QProcess* running = start(QStringLiteral("examadmin"), first.path(), QStringLiteral("wait"));
+    QVERIFY(waitForOutput(running, "READY"));
+
+    QProcess* again = start(QStringLiteral("examadmin"), second.path(), QStringLiteral("wait"));
+    QVERIFY(again->waitForFinished(30000));
+    QCOMPARE(again->exitCode(), 0);
+    const QByteArray out = again->readAllStandardOutput();
+    QVERIFY2(out.contains(QStringLiteral("MESSAGE[探针]: 程序已经运行!").toUtf8()), out.constData());
+    QVERIFY(!out.contains("READY"));
+    // It ended before opening a database.
+    QVERIFY(!QFileInfo::exists(second.path() + QStringLiteral("/exam.mdb")));
+
+    // The running copy was not disturbed.
+    QCOMPARE(running->state(), QProcess::Running);
+    QFile(first.path() + QStringLiteral("/stop")).open(QIODevice::WriteOnly);
+    QVERIFY(running->waitForFinished(30000));
+    QCOMPARE(running->exitCode(), 0);
+}
+
+void tst_startup::twoProgramsRunSideBySide()
+{
+    QTemporaryDir folder;
+    QProcess* admin = start(QStringLiteral("examadmin"), folder.path(), QStringLiteral("wait"));
+    QVERIFY(waitForOutput(admin, "READY"));
+    QProcess* desk = start(QStringLiteral("examdesk"), folder.path(), QStringLiteral("wait"));
+    QVERIFY(waitForOutput(desk, "READY"));
+    QFile(folder.path() + QStringLiteral("/stop")).open(QIODevice::WriteOnly);
+    QVERIFY(admin->waitForFinished(30000));
+    QVERIFY(desk->waitForFinished(30000));
+}
+
+void tst_startup::staleLockOfACrashedCopyIsTakenOver()
+{
+    QTemporaryDir folder;
+    QProcess* crashed = start(QStringLiteral("examdesk"), folder.path(), QStringLiteral("wait"));
+    QVERIFY(waitForOutput(crashed, "READY"));
+    ::kill(pid_t(crashed->processId()), SIGKILL);
+    QVERIFY(crashed->waitForFinished(30000));
+    QVERIFY(QFileInfo::exists(m_tmp->path() + QStringLiteral("/zelbrin-examdesk.lock")));
+
+    QProcess* next = start(QStringLiteral("examdesk"), folder.path(), QStringLiteral("wait"));
+    QVERIFY(waitForOutput(next, "READY"));
+    QFile(folder.path() + QStringLiteral("/stop")).open(QIODevice::WriteOnly);
+    QVERIFY(next->waitForFinished(30000));
+}
+
+void tst_startup::unopenableDatabaseEndsInOrder()
+{
+    QTemporaryDir folder;
+    const QString path = folder.path() + QStringLiteral("/exam.mdb");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(3000, 'z'));
+    }
+    QProcess* p = start(QStringLiteral("examadmin"), folder.path(), QStringLiteral("wait"));
+    QVERIFY(p->waitForFinished(30000));
+    QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p->exitCode(), 1);
+    const QString out = QString::fromUtf8(p->readAllStandardOutput());
+    QVERIFY2(out.contains(path) && out.contains(QStringLiteral("不是数据库")), qPrintable(out));
+    QVERIFY(!out.contains(QLatin1String("READY")));
+    QCOMPARE(QFileInfo(path).size(), 3000);
+}
+
+void tst_startup::databaseErrorDuringTheRunEndsInOrder()
+{
+    QTemporaryDir folder;
+    QProcess* p = start(QStringLiteral("examadmin"), folder.path(), QStringLiteral("dberror"));
+    QVERIFY(p->waitForFinished(30000));
+    QCOMPARE(p->exitStatus(), QProcess::NormalExit); // a message and an end, not a crash
+    QCOMPARE(p->exitCode(), 1);
+    const QString out = QString::fromUtf8(p->readAllStandardOutput());
+    QVERIFY2(out.contains(QStringLiteral("数据表：nosuchtable")), qPrintable(out));
+    QVERIFY(!out.contains(QLatin1String("NOT REACHED")));
+}
+
+void tst_startup::refusedSignInEndsWithoutWindow()
+{
+    QTemporaryDir folder;
+    QProcess* p = start(QStringLiteral("examdesk"), folder.path(), QStringLiteral("refuse"));
+    QVERIFY(p->waitForFinished(30000));
+    QCOMPARE(p->exitCode(), 0);
+    // The database was opened (and so created) before the first window loaded.
+    QVERIFY(QFileInfo::exists(folder.path() + QStringLiteral("/exam.mdb")));
+}
+
+void tst_startup::splashClosesOnClickAndKey()
+{
+    frmSplash byMouse(QStringLiteral("版本3.5"));
+    byMouse.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&byMouse));
+    QCOMPARE(byMouse.findChild<QLabel*>(QStringLiteral("lblVersion"))->text(), QStringLiteral("版本3.5"));
+    QCOMPARE(byMouse.findChild<QLabel*>(QStringLiteral("lblProductName"))->text(),
+             QStringLiteral("Zelbrin考试及学生档案     管理系统"));
+    QTest::mousePress(&byMouse, Qt::LeftButton);
+    QVERIFY(!byMouse.isVisible());
+
+    frmSplash byKey(QStringLiteral("版本3.0"));
+    byKey.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&byKey));
+    QTest::keyClick(&byKey, Qt::Key_A);
+    QVERIFY(!byKey.isVisible());
+}
+
+void tst_startup::busyNoticeShowsItsText()
+{
+    QPointer<MsgForm> form;
+    {
+        BusyNotice notice;
+        const auto forms = QApplication::topLevelWidgets();
+        for (QWidget* w : forms)
+            if (auto* f = qobject_cast<MsgForm*>(w); f && f->isVisible())
+                form = f;
+        QVERIFY(form);
+        QCOMPARE(form->windowTitle(), QStringLiteral("信息"));
+        QCOMPARE(form->findChild<QLabel*>()->text(), QStringLiteral("正在处理......"));
+    }
+    QVERIFY(!form || !form->isVisible());
+}
+
+QTEST_MAIN(tst_startup)
+#include "tst_startup.moc"
