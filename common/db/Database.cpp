@@ -2,6 +2,7 @@
 
 #include "common/db/DbError.h"
 #include "common/db/Migrations.h"
+#include "common/db/SqliteWrites.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -33,6 +34,13 @@ QHash<QString, QHash<QString, QSqlQuery>>& statementCache()
     return cache;
 }
 
+// Table columns per connection name, then per lower-case table name.
+QHash<QString, QHash<QString, QSqlRecord>>& recordCache()
+{
+    static QHash<QString, QHash<QString, QSqlRecord>> cache;
+    return cache;
+}
+
 QHash<QString, int>& transactionDepth()
 {
     static QHash<QString, int> depth;
@@ -58,9 +66,11 @@ QString describe(const QSqlError& error)
 void dropConnection(const QString& name)
 {
     statementCache().remove(name);
+    recordCache().remove(name);
     transactionDepth().remove(name);
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
+        SqliteWrites::forget(db);
         if (db.isOpen())
             db.close();
     }
@@ -212,6 +222,19 @@ QSqlQuery& prepared(const QSqlDatabase& db, const QString& sql)
         it = perConnection.insert(sql, q);
     }
     return it.value();
+}
+
+QSqlRecord tableRecord(const QSqlDatabase& db, const QString& table)
+{
+    auto& perConnection = recordCache()[db.connectionName()];
+    const QString key = table.toLower();
+    auto it = perConnection.constFind(key);
+    if (it != perConnection.constEnd())
+        return it.value();
+    const QSqlRecord record = db.record(table);
+    if (!record.isEmpty())
+        perConnection.insert(key, record);
+    return record;
 }
 
 void exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values)

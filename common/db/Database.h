@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariantList>
 
@@ -37,6 +38,10 @@ QString sharedFilePath();
 // A prepared statement for this SQL text on that connection, reused across
 // calls so that repeated writes do not prepare the text again.
 QSqlQuery& prepared(const QSqlDatabase& db, const QString& sql);
+
+// The columns of a table, read once per connection: tables change only
+// when the schema is migrated, at start-up.
+QSqlRecord tableRecord(const QSqlDatabase& db, const QString& table);
 
 // Runs a statement with bound values; a failure throws DbError naming the
 // statement's table.

@@ -37,13 +37,19 @@ QString sqlType(Schema::Kind kind)
 void createEverything(const QSqlDatabase& db)
 {
     for (const Schema::Table& table : Schema::tables()) {
+        // Long binary columns go last in a row: SQLite then reads a list of
+        // rows without walking through their pictures and sounds.
         QStringList columns;
+        QStringList binaries;
         for (const Schema::Column& col : table.columns) {
             if (col.name == QLatin1String("id"))
                 columns << QStringLiteral("id TEXT NOT NULL PRIMARY KEY");
+            else if (col.kind == Schema::Kind::Binary)
+                binaries << col.name + QLatin1Char(' ') + sqlType(col.kind);
             else
                 columns << col.name + QLatin1Char(' ') + sqlType(col.kind);
         }
+        columns += binaries;
         Db::exec(db, QStringLiteral("CREATE TABLE ") + table.name + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
                          + QStringLiteral(")"));
         for (const QString& col : table.indexedColumns) {

@@ -2,6 +2,7 @@
 
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
+#include "common/db/SqliteWrites.h"
 #include "common/util/NewId.h"
 #include "common/util/NumberText.h"
 
@@ -116,7 +117,7 @@ void Recordset::load(const QString& sql, const QVariantList& values)
     const auto m = singleTableSelect().match(sql);
     if (m.hasMatch()) {
         const QString table = m.captured(1);
-        const QSqlRecord record = m_db.record(table);
+        const QSqlRecord record = Db::tableRecord(m_db, table);
         const Schema::Table* known = Schema::table(table);
         if (record.isEmpty())
             fail(QStringLiteral("没有这个数据表"), sql);
@@ -161,6 +162,7 @@ void Recordset::load(const QString& sql, const QVariantList& values)
     QVector<int> source(m_columns.size(), -1);
     for (int i = 0; i < m_columns.size(); ++i) {
         m_index.insert(m_columns[i].name.toLower(), m_index.value(m_columns[i].name.toLower(), i));
+        m_exactIndex.insert(m_columns[i].name, m_exactIndex.value(m_columns[i].name, i));
         if (!m_columns[i].lazy)
             source[i] = m_table.isEmpty() ? i : record.indexOf(m_columns[i].name);
     }
@@ -189,7 +191,15 @@ bool Recordset::isBOF() const { return m_rows.isEmpty() || m_pos < 0; }
 
 bool Recordset::isEOF() const { return m_rows.isEmpty() || (m_pos >= m_rows.size() && !m_currentDeleted); }
 
-int Recordset::columnIndex(const QString& name) const { return m_index.value(name.toLower(), -1); }
+int Recordset::columnIndex(const QString& name) const
+{
+    // Most callers spell a column as it was created; only the others pay
+    // for the case-blind lookup.
+    const auto exact = m_exactIndex.constFind(name);
+    if (exact != m_exactIndex.constEnd())
+        return exact.value();
+    return m_index.value(name.toLower(), -1);
+}
 
 int Recordset::requireColumn(const QString& name) const
 {
@@ -403,35 +413,66 @@ void Recordset::Update()
     emit rowChanged(row);
 }
 
-void Recordset::insertRow(Row& r)
+Recordset::WriteResult Recordset::write(const QString& sql, const QVariantList& values) const
 {
+    WriteResult result;
+    if (SqliteWrites::available(m_db)) {
+        const SqliteWrites::Result r = SqliteWrites::run(m_db, sql, values);
+        result.ok = r.ok;
+        result.changes = r.changes;
+        result.idCollision = r.extendedCode == 1555; // SQLITE_CONSTRAINT_PRIMARYKEY
+        result.error = r.error;
+        return result;
+    }
+    QSqlQuery& q = Db::prepared(m_db, sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    result.ok = q.exec();
+    result.changes = result.ok ? q.numRowsAffected() : 0;
+    result.idCollision = !result.ok && isIdCollision(q.lastError());
+    result.error = q.lastError().text();
+    return result;
+}
+
+const QString& Recordset::insertSql(const QBitArray& columns)
+{
+    auto it = m_insertSql.find(columns);
+    if (it != m_insertSql.end())
+        return it.value();
     QStringList names;
     QStringList marks;
-    QVector<int> columns;
     for (int i = 0; i < m_columns.size(); ++i) {
-        if (r.changed.testBit(i)) {
+        if (columns.testBit(i)) {
             names << m_columns[i].name;
             marks << QStringLiteral("?");
-            columns << i;
         }
     }
-    const QString sql = QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (") + names.join(QStringLiteral(", "))
-                      + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
+    return m_insertSql[columns] = QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (")
+                                  + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+                                  + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
+void Recordset::insertRow(Row& r)
+{
+    const QString sql = insertSql(r.changed);
+    QVariantList values;
+    values.reserve(r.changed.count(true));
     // An id NewId drew in this process may be taken by another program that
     // drew the same one in the same second: draw again rather than merge.
     for (int attempt = 0;; ++attempt) {
-        QSqlQuery& q = Db::prepared(m_db, sql);
-        for (int i : columns)
-            q.addBindValue(r.values[i]);
-        if (q.exec())
+        values.clear();
+        for (int i = 0; i < m_columns.size(); ++i)
+            if (r.changed.testBit(i))
+                values.append(r.values[i]);
+        const WriteResult result = write(sql, values);
+        if (result.ok)
             return;
-        const QSqlError error = q.lastError();
         const QString id = r.values[m_idColumn].toString();
-        if (attempt < 50 && isIdCollision(error) && isIssuedId(id)) {
+        if (attempt < 50 && result.idCollision && isIssuedId(id)) {
             r.values[m_idColumn] = NewId();
             continue;
         }
-        fail(error.text(), sql);
+        fail(result.error, sql);
     }
 }
 
@@ -463,12 +504,10 @@ void Recordset::updateRow(Row& r)
     }
     const QString sql = QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
                       + whereUnchanged(r, values);
-    QSqlQuery& q = Db::prepared(m_db, sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        fail(q.lastError().text(), sql);
-    if (q.numRowsAffected() != 1)
+    const WriteResult result = write(sql, values);
+    if (!result.ok)
+        fail(result.error, sql);
+    if (result.changes != 1)
         fail(QStringLiteral("这条记录在读出之后已被其他用户修改或删除，没有保存"), sql);
 }
 
@@ -483,12 +522,10 @@ void Recordset::Delete()
             r.original = r.values;
         QVariantList values;
         const QString sql = QStringLiteral("DELETE FROM ") + m_table + whereUnchanged(r, values);
-        QSqlQuery& q = Db::prepared(m_db, sql);
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        if (!q.exec())
-            fail(q.lastError().text(), sql);
-        if (q.numRowsAffected() != 1)
+        const WriteResult result = write(sql, values);
+        if (!result.ok)
+            fail(result.error, sql);
+        if (result.changes != 1)
             fail(QStringLiteral("这条记录在读出之后已被其他用户修改或删除，没有删除"), sql);
     }
     m_rows.remove(row);

@@ -112,6 +112,15 @@ private:
     QVariant fetchLazy(int row, int column) const;
     QVariant toUser(int column, const QVariant& stored) const;
     QVariant toStored(int column, const QVariant& value) const;
+    struct WriteResult
+    {
+        bool ok = false;
+        int changes = 0;
+        bool idCollision = false;
+        QString error;
+    };
+    WriteResult write(const QString& sql, const QVariantList& values) const;
+    const QString& insertSql(const QBitArray& columns);
     void insertRow(Row& row);
     void updateRow(Row& row);
     QString whereUnchanged(const Row& row, QVariantList& values) const;
@@ -120,11 +129,13 @@ private:
     QSqlDatabase m_db;
     QString m_table; // empty for a read-only set
     QVector<Column> m_columns;
-    QHash<QString, int> m_index; // lower-case name -> column
+    QHash<QString, int> m_index;      // lower-case name -> column
+    QHash<QString, int> m_exactIndex; // name as the table spells it -> column
     int m_idColumn = -1;
     QVector<Row> m_rows;
     int m_pos = -1;
     bool m_currentDeleted = false;
+    QHash<QBitArray, QString> m_insertSql; // by the columns an insert sets
 };
 
 using RecordsetPtr = std::shared_ptr<Recordset>;
