@@ -518,6 +518,8 @@ QPainterPath MetafileCanvas::arcPath(ArcKind kind, const QRectF& rect, QPointF s
     };
     const qreal from = angleOf(start);
     qreal sweep = angleOf(end) - from;
+    if (!qIsFinite(from) || !qIsFinite(sweep))
+        return QPainterPath();
     if (m_dc.arcClockwise) {
         while (sweep >= 0)
             sweep -= 360;
@@ -543,8 +545,10 @@ QPainterPath MetafileCanvas::arcPath(ArcKind kind, const QRectF& rect, QPointF s
         break;
     case ArcKind::ArcTo:
         path.moveTo(m_dc.position);
-        path.lineTo(arc.elementAt(0));
-        path.connectPath(arc);
+        if (arc.elementCount() > 0) {
+            path.lineTo(arc.elementAt(0));
+            path.connectPath(arc);
+        }
         break;
     case ArcKind::Arc: path = arc; break;
     }
@@ -553,7 +557,7 @@ QPainterPath MetafileCanvas::arcPath(ArcKind kind, const QRectF& rect, QPointF s
 
 void MetafileCanvas::arc(ArcKind kind, const QRectF& box, QPointF start, QPointF end)
 {
-    QPointF endPoint;
+    QPointF endPoint = m_dc.position;
     const QPainterPath path = arcPath(kind, box, start, end, &endPoint);
     const bool closed = kind == ArcKind::Pie || kind == ArcKind::Chord;
     drawLogical(path, closed, true);

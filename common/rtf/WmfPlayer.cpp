@@ -7,6 +7,9 @@
 
 #include <QPicture>
 
+#include <algorithm>
+#include <cmath>
+
 namespace WmfPlayer {
 
 namespace {
@@ -73,9 +76,18 @@ constexpr quint32 placeableKey = 0x9AC6CDD7;
 // Pattern brushes are small tiles; larger ones are drawn as solid grey.
 constexpr int maxPatternSide = 256;
 // Without a placeable header the logical units of a metafile in one of the
-// free mapping modes are not written down; equation editors and word
-// processors write them in twips.
-constexpr qreal unitsPerInchWithoutHeader = 1440;
+// free mapping modes (RTF's \wmetafile8) are not written down. Writers use
+// twips or hundredths of a millimetre; the one that puts the text nearest to
+// the 12 points that formulas and drawings are set in is taken.
+qreal unitsPerInchFromFonts(QList<int> heights)
+{
+    if (heights.isEmpty())
+        return 1440;
+    std::sort(heights.begin(), heights.end());
+    const qreal median = heights.at(heights.size() / 2);
+    auto distance = [median](qreal unitsPerInch) { return qAbs(std::log(median * 72 / unitsPerInch / 12)); };
+    return distance(2540) < distance(1440) ? 2540 : 1440;
+}
 
 struct Header
 {
@@ -500,7 +512,10 @@ Frame frame(const QByteArray& data)
     result.recordsStart = header.recordsStart;
     bool hasOrigin = false;
     bool hasExtent = false;
+    QList<int> fontHeights;
     forEachRecord(bytes, header.recordsStart, [&](quint16 function, MetafileBytes p) {
+        if (function == MetaCreateFontIndirect && p.i16(0) != 0 && fontHeights.size() < 1000)
+            fontHeights.append(qAbs(int(p.i16(0))));
         if (function == MetaSetMapMode && result.mapMode == 1)
             result.mapMode = p.u16(0);
         if (function == MetaSetWindowOrg && !hasOrigin) {
@@ -511,7 +526,7 @@ Frame frame(const QByteArray& data)
             result.windowExt = QSizeF(p.i16(2), p.i16(0));
             hasExtent = true;
         }
-        return !(hasOrigin && hasExtent);
+        return !(header.placeable && hasOrigin && hasExtent);
     });
 
     if (header.placeable && header.bounds.width() != 0 && header.bounds.height() != 0) {
@@ -521,9 +536,9 @@ Frame frame(const QByteArray& data)
                              * (96.0 / header.unitsPerInch);
     } else if (hasExtent) {
         const qreal millimetres[] = {0, 0, 0.1, 0.01, 0.254, 0.0254, 25.4 / 1440};
-        const qreal perUnit = result.mapMode >= 2 && result.mapMode <= 6 ? millimetres[result.mapMode] / 25.4 * 96
-                              : result.mapMode == Gdi::MmText ? 1.0
-                                                              : 96.0 / unitsPerInchWithoutHeader;
+        const qreal perUnit = result.mapMode >= 2 && result.mapMode <= 6
+                                  ? millimetres[result.mapMode] / 25.4 * 96
+                                  : 96.0 / unitsPerInchFromFonts(fontHeights);
         result.naturalSize = QSizeF(qAbs(result.windowExt.width()), qAbs(result.windowExt.height())) * perUnit;
     } else {
         // Neither header nor window: the drawing's own bounds, in pixels.
