@@ -319,6 +319,15 @@ void tst_metafile::bitmaps_data()
     QByteArray toDevice;
     for (int v : {0, 2, 0, 0, 0, 2, 2, 0, 0})
         MetafileBuilderDetail::put16(toDevice, v);
+    // META_STRETCHBLT with an old device-dependent Bitmap16: type, width,
+    // height, bytes per row, planes, bits per pixel, rows top down.
+    QByteArray stretchBlt;
+    MetafileBuilderDetail::put32(stretchBlt, 0x00CC0020);
+    for (int v : {2, 2, 0, 0, 1000, 1000, 0, 0, 0, 2, 2, 6})
+        MetafileBuilderDetail::put16(stretchBlt, v);
+    stretchBlt.append(char(1)).append(char(24));
+    stretchBlt.append(QByteArray("\x00\x00\xff\x00\xff\x00" "\xff\x00\x00\xff\xff\xff", 12));
+    QTest::newRow("stretchblt bitmap16") << WmfBuilder().raw(0x0B23, stretchBlt).bytes() << Format::Wmf << false;
     QTest::newRow("setdibtodev") << WmfBuilder(QRect(0, 0, 2, 2), 48).raw(0x0D33, toDevice + dib24).bytes()
                                  << Format::Wmf << false;
 }
