@@ -95,6 +95,21 @@ Schema::Kind RecordsetModel::kindOf(int column) const
     return field >= 0 ? m_recordset->fieldKind(field) : Schema::Kind::Text;
 }
 
+bool RecordsetModel::isShown(const QModelIndex& index) const
+{
+    return index.isValid() && index.model() == this && !index.parent().isValid() && index.row() < m_rowCount
+        && index.column() < m_shown.size();
+}
+
+int RecordsetModel::sourceRow(int row) const
+{
+    if (m_removing >= 0)
+        return row < m_removing ? row : (row == m_removing ? -1 : row - 1);
+    if (m_inserting >= 0)
+        return row < m_inserting ? row : row + 1;
+    return row < (m_recordset ? m_recordset->RecordCount() : 0) ? row : -1;
+}
+
 int RecordsetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rowCount; }
 
 int RecordsetModel::columnCount(const QModelIndex& parent) const
@@ -104,9 +119,8 @@ int RecordsetModel::columnCount(const QModelIndex& parent) const
 
 QVariant RecordsetModel::data(const QModelIndex& index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return QVariant();
-    const int field = fieldOf(index.column());
+    const int row = isShown(index) ? sourceRow(index.row()) : -1;
+    const int field = row >= 0 ? fieldOf(index.column()) : -1;
     if (field < 0)
         return QVariant();
     const Schema::Kind kind = m_recordset->fieldKind(field);
@@ -117,10 +131,10 @@ QVariant RecordsetModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole: {
         if (kind == Schema::Kind::Flag)
             return QVariant(); // shown as a check box
-        return DisplayFormat::text(m_recordset->valueAt(index.row(), field), kind, m_shown[index.column()].format);
+        return DisplayFormat::text(m_recordset->valueAt(row, field), kind, m_shown[index.column()].format);
     }
     case Qt::EditRole: {
-        const QVariant value = m_recordset->valueAt(index.row(), field);
+        const QVariant value = m_recordset->valueAt(row, field);
         if (kind == Schema::Kind::Number)
             return DisplayFormat::text(value, kind); // typed back as number text
         if (kind == Schema::Kind::DateTime && value.typeId() != QMetaType::QDateTime)
@@ -130,7 +144,7 @@ QVariant RecordsetModel::data(const QModelIndex& index, int role) const
     case Qt::CheckStateRole:
         if (kind != Schema::Kind::Flag)
             return QVariant();
-        return QVariant(m_recordset->valueAt(index.row(), field).toInt() != 0 ? Qt::Checked : Qt::Unchecked);
+        return QVariant(m_recordset->valueAt(row, field).toInt() != 0 ? Qt::Checked : Qt::Unchecked);
     case Qt::TextAlignmentRole:
         if (kind == Schema::Kind::Number)
             return QVariant(int(Qt::AlignRight | Qt::AlignVCenter));
@@ -161,7 +175,7 @@ bool RecordsetModel::isWritable(const QModelIndex& index) const
 
 Qt::ItemFlags RecordsetModel::flags(const QModelIndex& index) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!isShown(index))
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     if (isWritable(index))
@@ -171,7 +185,7 @@ Qt::ItemFlags RecordsetModel::flags(const QModelIndex& index) const
 
 bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) || !isWritable(index))
+    if (!isShown(index) || !isWritable(index))
         return false;
     const Schema::Kind kind = kindOf(index.column());
     QVariant stored;
@@ -210,7 +224,9 @@ void RecordsetModel::onRowInserted(int row)
 {
     row = qBound(0, row, m_rowCount);
     ++m_following;
+    m_inserting = row;
     beginInsertRows(QModelIndex(), row, row);
+    m_inserting = -1;
     ++m_rowCount;
     endInsertRows();
     --m_following;
@@ -221,7 +237,9 @@ void RecordsetModel::onRowRemoved(int row)
     if (row < 0 || row >= m_rowCount)
         return;
     ++m_following;
+    m_removing = row;
     beginRemoveRows(QModelIndex(), row, row);
+    m_removing = -1;
     --m_rowCount;
     endRemoveRows();
     --m_following;

@@ -72,6 +72,11 @@ private:
         int width = 0;
     };
 
+    bool isShown(const QModelIndex& index) const;
+    // The set's row that a row of the model shows. The set tells of a row
+    // added or deleted after the fact; while the model announces the change,
+    // its rows are still those from before it.
+    int sourceRow(int row) const;
     void rebuildColumns();
     void disconnectRecordset();
     void onRowInserted(int row);
@@ -86,5 +91,7 @@ private:
     QList<QMetaObject::Connection> m_connections;
     int m_rowCount = 0;
     int m_following = 0;
+    int m_inserting = -1; // the row being announced as added
+    int m_removing = -1;  // the row being announced as deleted
     bool m_editable = false;
 };

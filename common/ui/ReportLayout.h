@@ -69,7 +69,11 @@ struct ReportBand
 struct ReportLayout
 {
     QString name;
-    QString fontFamily = QStringLiteral("Noto Sans CJK SC");
+    // The font of every text. WenQuanYi Micro Hei maps each character to its
+    // own glyph; Noto Sans CJK shares glyphs between ideographs and the
+    // Kangxi radicals (生 and ⽣), so a PDF written with it gives radicals back
+    // when its text is copied or searched.
+    QString fontFamily = QStringLiteral("WenQuanYi Micro Hei");
     QPageSize::PageSizeId pageSize = QPageSize::A4;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QMarginsF margins{15, 15, 15, 15};
