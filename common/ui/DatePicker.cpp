@@ -13,6 +13,8 @@ DatePicker::DatePicker(const QDate& date, QWidget* parent)
 {
     setCalendarPopup(true);
     setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    // A date is ten characters: the field keeps its own width in layouts.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // The calendar names months and weekdays in Chinese and starts the week
     // on Monday, as the school's calendars do.
     const QLocale chinese(QLocale::Chinese, QLocale::China);
