@@ -10,9 +10,7 @@ constexpr int kSizingRows = 200;
 constexpr int kMaxAutoWidth = 320;
 } // namespace
 
-DataGrid::DataGrid(QWidget* parent)
-    : QTableView(parent)
-    , m_model(new RecordsetModel(this))
+DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_model(new RecordsetModel(this))
 {
     setModel(m_model);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -25,15 +23,19 @@ DataGrid::DataGrid(QWidget* parent)
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current, const QModelIndex&) { onSelectedRowChanged(current); });
+    connect(
+        selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        [this](const QModelIndex& current, const QModelIndex&) { onSelectedRowChanged(current); });
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
             emit rowClicked(index.row());
     });
 }
 
-DataGrid::~DataGrid() { disconnectRecordset(); }
+DataGrid::~DataGrid()
+{
+    disconnectRecordset();
+}
 
 void DataGrid::disconnectRecordset()
 {
@@ -70,12 +72,16 @@ void DataGrid::setColumns(const QList<GridColumn>& columns)
 void DataGrid::setEditable(bool editable)
 {
     m_model->setEditable(editable);
-    setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                   | QAbstractItemView::AnyKeyPressed
-                             : QAbstractItemView::NoEditTriggers);
+    setEditTriggers(editable
+                        ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                              QAbstractItemView::AnyKeyPressed
+                        : QAbstractItemView::NoEditTriggers);
 }
 
-int DataGrid::currentRow() const { return m_shownRow >= 0 ? m_shownRow : -1; }
+int DataGrid::currentRow() const
+{
+    return m_shownRow >= 0 ? m_shownRow : -1;
+}
 
 void DataGrid::sizeColumns()
 {
@@ -100,7 +106,8 @@ void DataGrid::showRow(int row)
         selectionModel()->clear();
     } else {
         const QModelIndex index = m_model->index(row, qMax(0, currentIndex().column()));
-        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                     QItemSelectionModel::Rows);
         scrollTo(index);
     }
     m_selecting = false;
@@ -125,7 +132,10 @@ void DataGrid::onSelectedRowChanged(const QModelIndex& current)
     rs->moveTo(current.row());
 }
 
-void DataGrid::onSetMoved(int position) { showRow(position); }
+void DataGrid::onSetMoved(int position)
+{
+    showRow(position);
+}
 
 void DataGrid::onSetRowRemoved(int row)
 {

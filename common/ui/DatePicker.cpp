@@ -3,13 +3,9 @@
 #include <QCalendarWidget>
 #include <QLocale>
 
-DatePicker::DatePicker(QWidget* parent)
-    : DatePicker(QDate::currentDate(), parent)
-{
-}
+DatePicker::DatePicker(QWidget* parent) : DatePicker(QDate::currentDate(), parent) {}
 
-DatePicker::DatePicker(const QDate& date, QWidget* parent)
-    : QDateEdit(date, parent)
+DatePicker::DatePicker(const QDate& date, QWidget* parent) : QDateEdit(date, parent)
 {
     setCalendarPopup(true);
     setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

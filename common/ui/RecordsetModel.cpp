@@ -6,12 +6,12 @@
 
 #include <QDateTime>
 
-RecordsetModel::RecordsetModel(QObject* parent)
-    : QAbstractTableModel(parent)
-{
-}
+RecordsetModel::RecordsetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-RecordsetModel::~RecordsetModel() { disconnectRecordset(); }
+RecordsetModel::~RecordsetModel()
+{
+    disconnectRecordset();
+}
 
 void RecordsetModel::disconnectRecordset()
 {
@@ -97,8 +97,8 @@ Schema::Kind RecordsetModel::kindOf(int column) const
 
 bool RecordsetModel::isShown(const QModelIndex& index) const
 {
-    return index.isValid() && index.model() == this && !index.parent().isValid() && index.row() < m_rowCount
-        && index.column() < m_shown.size();
+    return index.isValid() && index.model() == this && !index.parent().isValid() &&
+           index.row() < m_rowCount && index.column() < m_shown.size();
 }
 
 int RecordsetModel::sourceRow(int row) const
@@ -110,7 +110,10 @@ int RecordsetModel::sourceRow(int row) const
     return row < (m_recordset ? m_recordset->RecordCount() : 0) ? row : -1;
 }
 
-int RecordsetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rowCount; }
+int RecordsetModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rowCount;
+}
 
 int RecordsetModel::columnCount(const QModelIndex& parent) const
 {
@@ -131,7 +134,8 @@ QVariant RecordsetModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole: {
         if (kind == Schema::Kind::Flag)
             return QVariant(); // shown as a check box
-        return DisplayFormat::text(m_recordset->valueAt(row, field), kind, m_shown[index.column()].format);
+        return DisplayFormat::text(m_recordset->valueAt(row, field), kind,
+                                   m_shown[index.column()].format);
     }
     case Qt::EditRole: {
         const QVariant value = m_recordset->valueAt(row, field);
@@ -144,7 +148,8 @@ QVariant RecordsetModel::data(const QModelIndex& index, int role) const
     case Qt::CheckStateRole:
         if (kind != Schema::Kind::Flag)
             return QVariant();
-        return QVariant(m_recordset->valueAt(row, field).toInt() != 0 ? Qt::Checked : Qt::Unchecked);
+        return QVariant(m_recordset->valueAt(row, field).toInt() != 0 ? Qt::Checked
+                                                                      : Qt::Unchecked);
     case Qt::TextAlignmentRole:
         if (kind == Schema::Kind::Number)
             return QVariant(int(Qt::AlignRight | Qt::AlignVCenter));
@@ -161,7 +166,8 @@ QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, in
     if (role != Qt::DisplayRole)
         return QVariant();
     if (orientation == Qt::Horizontal)
-        return section >= 0 && section < m_shown.size() ? QVariant(m_shown[section].heading) : QVariant();
+        return section >= 0 && section < m_shown.size() ? QVariant(m_shown[section].heading)
+                                                        : QVariant();
     return section >= 0 && section < m_rowCount ? QVariant(section + 1) : QVariant();
 }
 
@@ -179,7 +185,8 @@ Qt::ItemFlags RecordsetModel::flags(const QModelIndex& index) const
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     if (isWritable(index))
-        f |= kindOf(index.column()) == Schema::Kind::Flag ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+        f |= kindOf(index.column()) == Schema::Kind::Flag ? Qt::ItemIsUserCheckable
+                                                          : Qt::ItemIsEditable;
     return f;
 }
 
@@ -198,7 +205,8 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
             return false;
         stored = value;
         // An emptied cell of a number or date-time holds Null, not 0 or a bad date.
-        if (kind != Schema::Kind::Text && value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())
+        if (kind != Schema::Kind::Text && value.typeId() == QMetaType::QString &&
+            value.toString().trimmed().isEmpty())
             stored = QVariant();
     }
 

@@ -47,8 +47,8 @@ ReportItem ReportItem::makePageNumber(const QRectF& rect, const QString& pattern
     return item;
 }
 
-ReportItem ReportItem::makeSummary(const QRectF& rect, Function function, const QString& field, const QString& format,
-                                   const QString& caption)
+ReportItem ReportItem::makeSummary(const QRectF& rect, Function function, const QString& field,
+                                   const QString& format, const QString& caption)
 {
     ReportItem item;
     item.kind = Kind::Summary;
@@ -78,19 +78,23 @@ ReportItem ReportItem::makePicture(const QRectF& rect, const QString& name)
     return item;
 }
 
-ReportEngine::ReportEngine(ReportLayout layout)
-    : m_layout(std::move(layout))
-{
-}
+ReportEngine::ReportEngine(ReportLayout layout) : m_layout(std::move(layout)) {}
 
-QString ReportEngine::labelText(const QString& name) const { return m_labels.value(name); }
+QString ReportEngine::labelText(const QString& name) const
+{
+    return m_labels.value(name);
+}
 
 QPageLayout ReportEngine::pageLayout() const
 {
-    return QPageLayout(QPageSize(m_layout.pageSize), m_layout.orientation, m_layout.margins, QPageLayout::Millimeter);
+    return QPageLayout(QPageSize(m_layout.pageSize), m_layout.orientation, m_layout.margins,
+                       QPageLayout::Millimeter);
 }
 
-int ReportEngine::rowCount() const { return m_recordset ? m_recordset->RecordCount() : 0; }
+int ReportEngine::rowCount() const
+{
+    return m_recordset ? m_recordset->RecordCount() : 0;
+}
 
 QVector<ReportEngine::Page> ReportEngine::paginate() const
 {
@@ -210,7 +214,8 @@ QString ReportEngine::itemText(const ReportItem& item, int row, int page, int pa
         const int column = rs ? rs->columnIndex(item.field) : -1;
         if (row < 0 || column < 0 || rs->fieldKind(column) == Schema::Kind::Binary)
             return item.text;
-        return item.text + DisplayFormat::text(rs->valueAt(row, column), rs->fieldKind(column), item.format);
+        return item.text +
+               DisplayFormat::text(rs->valueAt(row, column), rs->fieldKind(column), item.format);
     }
     case ReportItem::Kind::Line:
     case ReportItem::Kind::Picture:
@@ -219,8 +224,8 @@ QString ReportEngine::itemText(const ReportItem& item, int row, int page, int pa
     return QString();
 }
 
-void ReportEngine::paintItem(QPainter& painter, const ReportItem& item, const QRectF& box, int row, int page,
-                             int pages, double scale) const
+void ReportEngine::paintItem(QPainter& painter, const ReportItem& item, const QRectF& box, int row,
+                             int page, int pages, double scale) const
 {
     switch (item.kind) {
     case ReportItem::Kind::Line: {
@@ -256,7 +261,8 @@ void ReportEngine::paintItem(QPainter& painter, const ReportItem& item, const QR
     painter.drawText(box, int(item.alignment) | Qt::TextSingleLine, shown);
 }
 
-void ReportEngine::paintBand(QPainter& painter, const Placement& placement, int page, int pages, double scale) const
+void ReportEngine::paintBand(QPainter& painter, const Placement& placement, int page, int pages,
+                             double scale) const
 {
     for (const ReportItem& item : placement.band->items) {
         const QRectF mm = item.rect.translated(0, placement.y);

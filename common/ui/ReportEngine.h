@@ -33,7 +33,10 @@ public:
     // What a Label or Picture item of that name shows.
     void setLabel(const QString& name, const QString& text) { m_labels.insert(name, text); }
     QString labelText(const QString& name) const;
-    void setPicture(const QString& name, const QImage& picture) { m_pictures.insert(name, picture); }
+    void setPicture(const QString& name, const QImage& picture)
+    {
+        m_pictures.insert(name, picture);
+    }
 
     // The page the layout asks for: its size, orientation and margins.
     QPageLayout pageLayout() const;
@@ -54,16 +57,17 @@ private:
     struct Placement
     {
         const ReportBand* band;
-        int row; // the record set's row a detail band prints; -1 for the others
+        int row;  // the record set's row a detail band prints; -1 for the others
         double y; // millimetres below the top margin
     };
     using Page = QVector<Placement>;
 
     QVector<Page> paginate() const;
     int rowCount() const;
-    void paintBand(QPainter& painter, const Placement& placement, int page, int pages, double scale) const;
-    void paintItem(QPainter& painter, const ReportItem& item, const QRectF& box, int row, int page, int pages,
+    void paintBand(QPainter& painter, const Placement& placement, int page, int pages,
                    double scale) const;
+    void paintItem(QPainter& painter, const ReportItem& item, const QRectF& box, int row, int page,
+                   int pages, double scale) const;
     QString itemText(const ReportItem& item, int row, int page, int pages) const;
 
     ReportLayout m_layout;

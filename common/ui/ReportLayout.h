@@ -29,21 +29,23 @@ struct ReportItem
     // Text: the text. Label, Field, Summary: a caption printed before the
     // value ("最高分："). PageNumber: the pattern.
     QString text;
-    QString name;  // Label, Picture: the name the opener sets it by
-    QString field; // Field, Summary: the field of the record set
+    QString name;                        // Label, Picture: the name the opener sets it by
+    QString field;                       // Field, Summary: the field of the record set
     Function function = Function::Count; // Summary; Count with no field counts rows
-    QString format; // the value's form, as DisplayFormat::text takes it
+    QString format;                      // the value's form, as DisplayFormat::text takes it
     double pointSize = 10.5;
     bool bold = false;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     double lineWidth = 0.25; // Line, in millimetres
 
     static ReportItem makeText(const QRectF& rect, const QString& text);
-    static ReportItem makeLabel(const QRectF& rect, const QString& name, const QString& caption = QString());
-    static ReportItem makeField(const QRectF& rect, const QString& field, const QString& format = QString());
+    static ReportItem makeLabel(const QRectF& rect, const QString& name,
+                                const QString& caption = QString());
+    static ReportItem makeField(const QRectF& rect, const QString& field,
+                                const QString& format = QString());
     static ReportItem makePageNumber(const QRectF& rect, const QString& pattern);
-    static ReportItem makeSummary(const QRectF& rect, Function function, const QString& field, const QString& format,
-                              const QString& caption = QString());
+    static ReportItem makeSummary(const QRectF& rect, Function function, const QString& field,
+                                  const QString& format, const QString& caption = QString());
     static ReportItem makeLine(double x1, double y1, double x2, double y2, double width = 0.25);
     static ReportItem makePicture(const QRectF& rect, const QString& name);
 

@@ -12,10 +12,9 @@
 #include <QVBoxLayout>
 
 ReportPreview::ReportPreview(const ReportEngine& report, QWidget* parent, QPrinter* printer)
-    : QDialog(parent)
-    , m_report(report)
-    , m_ownPrinter(printer ? nullptr : std::make_unique<QPrinter>(QPrinter::HighResolution))
-    , m_printer(printer ? printer : m_ownPrinter.get())
+    : QDialog(parent), m_report(report),
+      m_ownPrinter(printer ? nullptr : std::make_unique<QPrinter>(QPrinter::HighResolution)),
+      m_printer(printer ? printer : m_ownPrinter.get())
 {
     setObjectName(QStringLiteral("reportPreview"));
     setWindowTitle(QStringLiteral("打印预览"));
@@ -41,12 +40,14 @@ ReportPreview::ReportPreview(const ReportEngine& report, QWidget* parent, QPrint
     addAction("exportPdfAction", QStringLiteral("导出PDF..."), [this] { exportPdf(); });
     bar->addSeparator();
     addAction("firstPageAction", QStringLiteral("首页"), [this] { goToPage(1); });
-    addAction("previousPageAction", QStringLiteral("上一页"), [this] { goToPage(m_view->currentPage() - 1); });
+    addAction("previousPageAction", QStringLiteral("上一页"),
+              [this] { goToPage(m_view->currentPage() - 1); });
     m_pageText = new QLabel(this);
     m_pageText->setObjectName(QStringLiteral("pageText"));
     m_pageText->setContentsMargins(8, 0, 8, 0);
     bar->addWidget(m_pageText);
-    addAction("nextPageAction", QStringLiteral("下一页"), [this] { goToPage(m_view->currentPage() + 1); });
+    addAction("nextPageAction", QStringLiteral("下一页"),
+              [this] { goToPage(m_view->currentPage() + 1); });
     addAction("lastPageAction", QStringLiteral("末页"), [this] { goToPage(m_view->pageCount()); });
     bar->addSeparator();
     addAction("zoomInAction", QStringLiteral("放大"), [this] { m_view->zoomIn(); });
@@ -76,9 +77,15 @@ ReportPreview* ReportPreview::open(const ReportEngine& report, QWidget* parent, 
     return preview;
 }
 
-int ReportPreview::pageCount() const { return m_view->pageCount(); }
+int ReportPreview::pageCount() const
+{
+    return m_view->pageCount();
+}
 
-int ReportPreview::currentPage() const { return m_view->currentPage(); }
+int ReportPreview::currentPage() const
+{
+    return m_view->currentPage();
+}
 
 void ReportPreview::goToPage(int page)
 {
@@ -88,7 +95,8 @@ void ReportPreview::goToPage(int page)
 
 void ReportPreview::updatePageText()
 {
-    m_pageText->setText(QStringLiteral("%1 / %2").arg(m_view->currentPage()).arg(m_view->pageCount()));
+    m_pageText->setText(
+        QStringLiteral("%1 / %2").arg(m_view->currentPage()).arg(m_view->pageCount()));
 }
 
 void ReportPreview::print()
@@ -96,12 +104,14 @@ void ReportPreview::print()
     if (!FileDialogs::choosePrinter(this, *m_printer))
         return;
     if (!m_report.render(m_printer))
-        Messages::show(QStringLiteral("无法打印：打印机不能使用。"), QString(), Messages::Icon::Warning);
+        Messages::show(QStringLiteral("无法打印：打印机不能使用。"), QString(),
+                       Messages::Icon::Warning);
 }
 
 void ReportPreview::exportPdf()
 {
-    QString path = FileDialogs::getSaveFileName(this, QStringLiteral("导出PDF"), QStringLiteral("PDF 文件 (*.pdf)"));
+    QString path = FileDialogs::getSaveFileName(this, QStringLiteral("导出PDF"),
+                                                QStringLiteral("PDF 文件 (*.pdf)"));
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())

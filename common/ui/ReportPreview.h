@@ -21,12 +21,14 @@ class ReportPreview : public QDialog
 public:
     // Prints on the given printer (its settings, such as those a window's
     // printer set-up chose), or on a printer of its own when none is given.
-    explicit ReportPreview(const ReportEngine& report, QWidget* parent = nullptr, QPrinter* printer = nullptr);
+    explicit ReportPreview(const ReportEngine& report, QWidget* parent = nullptr,
+                           QPrinter* printer = nullptr);
     ~ReportPreview() override;
 
     // Shows a preview that closes without blocking and deletes itself when
     // closed.
-    static ReportPreview* open(const ReportEngine& report, QWidget* parent = nullptr, QPrinter* printer = nullptr);
+    static ReportPreview* open(const ReportEngine& report, QWidget* parent = nullptr,
+                               QPrinter* printer = nullptr);
 
     int pageCount() const;
     int currentPage() const;

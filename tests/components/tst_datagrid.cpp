@@ -23,7 +23,10 @@
 
 namespace {
 
-QString studentId(int i) { return QStringLiteral("S%1").arg(i, 5, 10, QLatin1Char('0')); }
+QString studentId(int i)
+{
+    return QStringLiteral("S%1").arg(i, 5, 10, QLatin1Char('0'));
+}
 
 void insertStudents(int count)
 {
@@ -34,17 +37,25 @@ void insertStudents(int count)
     t.commit();
 }
 
-RecordsetPtr openStudents() { return OpenRecordset(QStringLiteral("select * from student order by id")); }
+RecordsetPtr openStudents()
+{
+    return OpenRecordset(QStringLiteral("select * from student order by id"));
+}
 
-int studentRows() { return Db::scalar(QStringLiteral("SELECT COUNT(*) FROM student")).toInt(); }
+int studentRows()
+{
+    return Db::scalar(QStringLiteral("SELECT COUNT(*) FROM student")).toInt();
+}
 
 QStringList shownIds(const DataGrid& grid)
 {
     const RecordsetModel* model = grid.recordsetModel();
     int idColumn = -1;
     for (int c = 0; c < model->columnCount(); ++c)
-        if (model->headerData(c, Qt::Horizontal).toString().compare(QLatin1String("id"), Qt::CaseInsensitive) == 0
-            || model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("学号"))
+        if (model->headerData(c, Qt::Horizontal)
+                    .toString()
+                    .compare(QLatin1String("id"), Qt::CaseInsensitive) == 0 ||
+            model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("学号"))
             idColumn = c;
     QStringList ids;
     for (int r = 0; r < model->rowCount(); ++r)
@@ -65,21 +76,27 @@ public:
     StatementLog()
     {
         const QVariant handle = Db::SharedConnection().driver()->handle();
-        QVERIFY2(handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0, "not an SQLite connection");
+        QVERIFY2(handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0,
+                 "not an SQLite connection");
         m_db = *static_cast<sqlite3* const*>(handle.data());
-        QCOMPARE(sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementLog::onStatement, this), SQLITE_OK);
+        QCOMPARE(sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT, &StatementLog::onStatement, this),
+                 SQLITE_OK);
     }
     ~StatementLog()
     {
         if (m_db)
             sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
     }
-    QStringList mentioning(const QString& word) const { return m_statements.filter(word, Qt::CaseInsensitive); }
+    QStringList mentioning(const QString& word) const
+    {
+        return m_statements.filter(word, Qt::CaseInsensitive);
+    }
 
 private:
     static int onStatement(unsigned, void* self, void*, void* text)
     {
-        static_cast<StatementLog*>(self)->m_statements << QString::fromUtf8(static_cast<const char*>(text));
+        static_cast<StatementLog*>(self)->m_statements
+            << QString::fromUtf8(static_cast<const char*>(text));
         return 0;
     }
     sqlite3* m_db = nullptr;
@@ -129,7 +146,8 @@ void tst_datagrid::initTestCase()
 
 void tst_datagrid::init()
 {
-    TempDatabase::clear({QStringLiteral("student"), QStringLiteral("kaoshichengji"), QStringLiteral("kaoshijilu")});
+    TempDatabase::clear(
+        {QStringLiteral("student"), QStringLiteral("kaoshichengji"), QStringLiteral("kaoshijilu")});
     Messages::clearRecorded();
 }
 
@@ -151,25 +169,32 @@ void tst_datagrid::displayText_data()
     QTest::newRow("whole number") << QVariant(85.0) << number << QString() << QStringLiteral("85");
     QTest::newRow("fraction") << QVariant(85.5) << number << QString() << QStringLiteral("85.5");
     QTest::newRow("negative") << QVariant(-3.25) << number << QString() << QStringLiteral("-3.25");
-    QTest::newRow("two decimals") << QVariant(85.0) << number << QStringLiteral("0.00") << QStringLiteral("85.00");
-    QTest::newRow("rounded") << QVariant(72.345678) << number << QStringLiteral("0.00") << QStringLiteral("72.35");
-    QTest::newRow("whole format") << QVariant(119.0) << number << QStringLiteral("0") << QStringLiteral("119");
-    QTest::newRow("no minus zero") << QVariant(-0.001) << number << QStringLiteral("0.00") << QStringLiteral("0.00");
+    QTest::newRow("two decimals") << QVariant(85.0) << number << QStringLiteral("0.00")
+                                  << QStringLiteral("85.00");
+    QTest::newRow("rounded") << QVariant(72.345678) << number << QStringLiteral("0.00")
+                             << QStringLiteral("72.35");
+    QTest::newRow("whole format") << QVariant(119.0) << number << QStringLiteral("0")
+                                  << QStringLiteral("119");
+    QTest::newRow("no minus zero")
+        << QVariant(-0.001) << number << QStringLiteral("0.00") << QStringLiteral("0.00");
     QTest::newRow("null number") << QVariant() << number << QStringLiteral("0.00") << QString();
-    QTest::newRow("date at midnight") << QVariant(QDateTime(QDate(2024, 3, 1), QTime(0, 0))) << dateTime << QString()
-                                      << QStringLiteral("2024-03-01");
-    QTest::newRow("date-time") << QVariant(QDateTime(QDate(2024, 3, 1), QTime(8, 30, 5))) << dateTime << QString()
-                               << QStringLiteral("2024-03-01 08:30:05");
-    QTest::newRow("date pattern") << QVariant(QDateTime(QDate(2024, 3, 1), QTime(8, 30, 5))) << dateTime
-                                  << QStringLiteral("yyyy/MM/dd") << QStringLiteral("2024/03/01");
-    QTest::newRow("unreadable date kept") << QVariant(QStringLiteral("2024年")) << dateTime << QString()
-                                          << QStringLiteral("2024年");
-    QTest::newRow("flag set") << QVariant(1) << int(Schema::Kind::Flag) << QString() << QStringLiteral("是");
-    QTest::newRow("flag clear") << QVariant(0) << int(Schema::Kind::Flag) << QString() << QStringLiteral("否");
-    QTest::newRow("binary") << QVariant(QByteArray("{\\rtf1}")) << int(Schema::Kind::Binary) << QString()
-                            << QString();
-    QTest::newRow("text") << QVariant(QStringLiteral("期中考试")) << int(Schema::Kind::Text) << QString()
-                          << QStringLiteral("期中考试");
+    QTest::newRow("date at midnight") << QVariant(QDateTime(QDate(2024, 3, 1), QTime(0, 0)))
+                                      << dateTime << QString() << QStringLiteral("2024-03-01");
+    QTest::newRow("date-time") << QVariant(QDateTime(QDate(2024, 3, 1), QTime(8, 30, 5)))
+                               << dateTime << QString() << QStringLiteral("2024-03-01 08:30:05");
+    QTest::newRow("date pattern") << QVariant(QDateTime(QDate(2024, 3, 1), QTime(8, 30, 5)))
+                                  << dateTime << QStringLiteral("yyyy/MM/dd")
+                                  << QStringLiteral("2024/03/01");
+    QTest::newRow("unreadable date kept")
+        << QVariant(QStringLiteral("2024年")) << dateTime << QString() << QStringLiteral("2024年");
+    QTest::newRow("flag set") << QVariant(1) << int(Schema::Kind::Flag) << QString()
+                              << QStringLiteral("是");
+    QTest::newRow("flag clear") << QVariant(0) << int(Schema::Kind::Flag) << QString()
+                                << QStringLiteral("否");
+    QTest::newRow("binary") << QVariant(QByteArray("{\\rtf1}")) << int(Schema::Kind::Binary)
+                            << QString() << QString();
+    QTest::newRow("text") << QVariant(QStringLiteral("期中考试")) << int(Schema::Kind::Text)
+                          << QString() << QStringLiteral("期中考试");
 }
 
 void tst_datagrid::displayText()
@@ -185,7 +210,8 @@ void tst_datagrid::showsRowsInColumns()
 {
     insertStudents(3);
     DataGrid grid;
-    QAbstractItemModelTester tester(grid.recordsetModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(grid.recordsetModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     const RecordsetPtr rs = openStudents();
 
     // One column per field, headed by its name; the long binary photo is left out.
@@ -205,7 +231,8 @@ void tst_datagrid::showsRowsInColumns()
     // Designed columns: the headings and fields the window gives, in order.
     grid.setColumns(kStudentColumns);
     QCOMPARE(grid.recordsetModel()->columnCount(), 3);
-    QCOMPARE(grid.recordsetModel()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("姓名"));
+    QCOMPARE(grid.recordsetModel()->headerData(1, Qt::Horizontal).toString(),
+             QStringLiteral("姓名"));
     QCOMPARE(grid.recordsetModel()->index(2, 1).data().toString(), QStringLiteral("学生2"));
     QCOMPARE(grid.recordsetModel()->index(2, 2).data().toString(), QStringLiteral("初一"));
 }
@@ -228,7 +255,8 @@ void tst_datagrid::deleteCurrentRow()
 
     insertStudents(3);
     DataGrid grid;
-    QAbstractItemModelTester tester(grid.recordsetModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(grid.recordsetModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     grid.setColumns(kStudentColumns);
     const RecordsetPtr rs = openStudents();
     grid.setRecordset(rs);
@@ -243,7 +271,10 @@ void tst_datagrid::deleteCurrentRow()
     QCOMPARE(shownIds(grid), remaining);
     QCOMPARE(rs->RecordCount(), 2);
     QCOMPARE(studentRows(), 2);
-    QCOMPARE(Db::scalar(QStringLiteral("SELECT COUNT(*) FROM student WHERE id = ?"), {studentId(row)}).toInt(), 0);
+    QCOMPARE(
+        Db::scalar(QStringLiteral("SELECT COUNT(*) FROM student WHERE id = ?"), {studentId(row)})
+            .toInt(),
+        0);
     // The row that takes the deleted one's place is current in grid and set.
     QCOMPARE(grid.currentRow(), selectedAfter);
     QCOMPARE(rs->position(), selectedAfter);
@@ -258,7 +289,8 @@ void tst_datagrid::deleteThroughRecordset()
     // grid, and the grid selects nothing until the set moves again.
     insertStudents(3);
     DataGrid grid;
-    QAbstractItemModelTester tester(grid.recordsetModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(grid.recordsetModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     grid.setColumns(kStudentColumns);
     const RecordsetPtr rs = openStudents();
     grid.setRecordset(rs);
@@ -282,7 +314,8 @@ void tst_datagrid::addNewShowsRow()
 {
     insertStudents(3);
     DataGrid grid;
-    QAbstractItemModelTester tester(grid.recordsetModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(grid.recordsetModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     grid.setColumns(kStudentColumns);
     const RecordsetPtr rs = openStudents();
     grid.setRecordset(rs);
@@ -306,7 +339,8 @@ void tst_datagrid::cancelledNewRowGoesAway()
 {
     insertStudents(2);
     DataGrid grid;
-    QAbstractItemModelTester tester(grid.recordsetModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(grid.recordsetModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     grid.setColumns(kStudentColumns);
     const RecordsetPtr rs = openStudents();
     grid.setRecordset(rs);
@@ -323,10 +357,11 @@ void tst_datagrid::rebinding()
 {
     insertStudents(5);
     DataGrid grid;
-    QAbstractItemModelTester tester(grid.recordsetModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(grid.recordsetModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     grid.setColumns(kStudentColumns);
-    RecordsetPtr first = OpenRecordset(QStringLiteral("select * from student where id < ? order by id"),
-                                       {studentId(3)});
+    RecordsetPtr first = OpenRecordset(
+        QStringLiteral("select * from student where id < ? order by id"), {studentId(3)});
     grid.setRecordset(first);
     QCOMPARE(grid.recordsetModel()->rowCount(), 3);
 
@@ -410,7 +445,8 @@ void tst_datagrid::userSelectionMovesSet()
     rs->setField(QStringLiteral("name"), QStringLiteral("改过"));
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(rs->position(), 2);
-    QCOMPARE(Db::scalar(QStringLiteral("SELECT name FROM student WHERE id = ?"), {studentId(0)}).toString(),
+    QCOMPARE(Db::scalar(QStringLiteral("SELECT name FROM student WHERE id = ?"), {studentId(0)})
+                 .toString(),
              QStringLiteral("改过"));
 }
 
@@ -456,17 +492,20 @@ void tst_datagrid::editingOffByDefault()
     QVERIFY(!(grid.recordsetModel()->flags(name) & Qt::ItemIsEditable));
     QVERIFY(!grid.recordsetModel()->setData(name, QStringLiteral("不许改")));
     QCOMPARE(grid.editTriggers(), QAbstractItemView::NoEditTriggers);
-    QCOMPARE(Db::scalar(QStringLiteral("SELECT name FROM student")).toString(), QStringLiteral("学生0"));
+    QCOMPARE(Db::scalar(QStringLiteral("SELECT name FROM student")).toString(),
+             QStringLiteral("学生0"));
 
     // A set over a join is read-only: editing stays off even when asked for.
-    Db::exec(QStringLiteral("INSERT INTO kaoshichengji (id, studentid, kaoshichengji) VALUES ('R1', ?, 80)"),
+    Db::exec(QStringLiteral(
+                 "INSERT INTO kaoshichengji (id, studentid, kaoshichengji) VALUES ('R1', ?, 80)"),
              {studentId(0)});
     grid.setColumns({});
     grid.setRecordset(OpenRecordset(QStringLiteral(
         "select student.name, kaoshichengji.kaoshichengji from kaoshichengji, student "
         "where kaoshichengji.studentid = student.id")));
     grid.setEditable(true);
-    QVERIFY(!(grid.recordsetModel()->flags(grid.recordsetModel()->index(0, 0)) & Qt::ItemIsEditable));
+    QVERIFY(
+        !(grid.recordsetModel()->flags(grid.recordsetModel()->index(0, 0)) & Qt::ItemIsEditable));
 }
 
 void tst_datagrid::inPlaceEditWritesRow()
@@ -474,7 +513,8 @@ void tst_datagrid::inPlaceEditWritesRow()
     insertStudents(3);
     Db::exec(QStringLiteral("UPDATE student SET biyelunwenchengji = 70"));
     DataGrid grid;
-    QAbstractItemModelTester tester(grid.recordsetModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(grid.recordsetModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     grid.setColumns({{QStringLiteral("学号"), QStringLiteral("id")},
                      {QStringLiteral("姓名"), QStringLiteral("name")},
                      {QStringLiteral("论文成绩"), QStringLiteral("biyelunwenchengji")},
@@ -494,17 +534,22 @@ void tst_datagrid::inPlaceEditWritesRow()
     const QVariantList key{studentId(1)};
     QCOMPARE(Db::scalar(QStringLiteral("SELECT name FROM student WHERE id = ?"), key).toString(),
              QStringLiteral("李四"));
-    QCOMPARE(Db::scalar(QStringLiteral("SELECT biyelunwenchengji FROM student WHERE id = ?"), key).toDouble(), 92.5);
-    QCOMPARE(Db::scalar(QStringLiteral("SELECT ruxueshijian FROM student WHERE id = ?"), key).toString(),
-             QStringLiteral("2023-09-01 00:00:00"));
+    QCOMPARE(Db::scalar(QStringLiteral("SELECT biyelunwenchengji FROM student WHERE id = ?"), key)
+                 .toDouble(),
+             92.5);
+    QCOMPARE(
+        Db::scalar(QStringLiteral("SELECT ruxueshijian FROM student WHERE id = ?"), key).toString(),
+        QStringLiteral("2023-09-01 00:00:00"));
     QCOMPARE(model->index(1, 2).data().toString(), QStringLiteral("92.5"));
     QCOMPARE(model->index(1, 3).data().toString(), QStringLiteral("2023-09-01"));
 
     // An emptied number cell holds Null, not 0.
     QVERIFY(model->setData(model->index(1, 2), QString()));
-    QVERIFY(Db::scalar(QStringLiteral("SELECT biyelunwenchengji FROM student WHERE id = ?"), key).isNull());
+    QVERIFY(Db::scalar(QStringLiteral("SELECT biyelunwenchengji FROM student WHERE id = ?"), key)
+                .isNull());
     // The other rows are untouched.
-    QCOMPARE(Db::scalar(QStringLiteral("SELECT name FROM student WHERE id = ?"), {studentId(0)}).toString(),
+    QCOMPARE(Db::scalar(QStringLiteral("SELECT name FROM student WHERE id = ?"), {studentId(0)})
+                 .toString(),
              QStringLiteral("学生0"));
 }
 
@@ -536,8 +581,9 @@ void tst_datagrid::inPlaceEditThroughEditor()
     QTest::keyClick(editor, Qt::Key_Return);
 
     // The delegate commits the editor from the event loop.
-    QTRY_COMPARE(Db::scalar(QStringLiteral("SELECT name FROM student WHERE id = ?"), {studentId(1)}).toString(),
-             QStringLiteral("赵六"));
+    QTRY_COMPARE(Db::scalar(QStringLiteral("SELECT name FROM student WHERE id = ?"), {studentId(1)})
+                     .toString(),
+                 QStringLiteral("赵六"));
     QCOMPARE(name.data().toString(), QStringLiteral("赵六"));
 }
 
@@ -555,8 +601,10 @@ void tst_datagrid::editConflictKeepsOtherUsersValue()
     const QModelIndex name = grid.recordsetModel()->index(1, 1);
     QVERIFY(!grid.recordsetModel()->setData(name, QStringLiteral("我改的")));
     QCOMPARE(Messages::recorded().size(), 1);
-    QVERIFY2(Messages::recorded().first().contains(QStringLiteral("student")), qPrintable(Messages::recorded().first()));
-    QCOMPARE(Db::scalar(QStringLiteral("SELECT name FROM student WHERE id = ?"), {studentId(1)}).toString(),
+    QVERIFY2(Messages::recorded().first().contains(QStringLiteral("student")),
+             qPrintable(Messages::recorded().first()));
+    QCOMPARE(Db::scalar(QStringLiteral("SELECT name FROM student WHERE id = ?"), {studentId(1)})
+                 .toString(),
              QStringLiteral("别人改的"));
     QVERIFY(!rs->isEditing());
     QCOMPARE(name.data().toString(), QStringLiteral("学生1")); // the edit was taken back
@@ -564,22 +612,27 @@ void tst_datagrid::editConflictKeepsOtherUsersValue()
 
 void tst_datagrid::flagsAndNumbersAndDates()
 {
-    Db::exec(QStringLiteral("INSERT INTO kaoshijilu (id, kaoshiID, zongdefen, shifouzhengque1) VALUES ('J1', 'K1', 7.5, 1)"));
-    Db::exec(QStringLiteral("INSERT INTO kaoshichengji (id, studentid, kaoshichengji, kaoshishijian) VALUES "
-                            "('R1', 'S1', 85.5, '2024-03-01 08:30:05')"));
+    Db::exec(QStringLiteral("INSERT INTO kaoshijilu (id, kaoshiID, zongdefen, shifouzhengque1) "
+                            "VALUES ('J1', 'K1', 7.5, 1)"));
+    Db::exec(QStringLiteral(
+        "INSERT INTO kaoshichengji (id, studentid, kaoshichengji, kaoshishijian) VALUES "
+        "('R1', 'S1', 85.5, '2024-03-01 08:30:05')"));
     DataGrid grid;
-    QAbstractItemModelTester tester(grid.recordsetModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-    grid.setColumns({{QStringLiteral("成绩"), QStringLiteral("kaoshichengji")},
-                     {QStringLiteral("成绩"), QStringLiteral("kaoshichengji"), QStringLiteral("0.00")},
-                     {QStringLiteral("时间"), QStringLiteral("kaoshishijian")},
-                     {QStringLiteral("日期"), QStringLiteral("kaoshishijian"), QStringLiteral("yyyy/MM/dd")}});
+    QAbstractItemModelTester tester(grid.recordsetModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    grid.setColumns(
+        {{QStringLiteral("成绩"), QStringLiteral("kaoshichengji")},
+         {QStringLiteral("成绩"), QStringLiteral("kaoshichengji"), QStringLiteral("0.00")},
+         {QStringLiteral("时间"), QStringLiteral("kaoshishijian")},
+         {QStringLiteral("日期"), QStringLiteral("kaoshishijian"), QStringLiteral("yyyy/MM/dd")}});
     grid.setRecordset(OpenRecordset(QStringLiteral("select * from kaoshichengji")));
     RecordsetModel* model = grid.recordsetModel();
     QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("85.5"));
     QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("85.50"));
     QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("2024-03-01 08:30:05"));
     QCOMPARE(model->index(0, 3).data().toString(), QStringLiteral("2024/03/01"));
-    QCOMPARE(Qt::Alignment(model->index(0, 0).data(Qt::TextAlignmentRole).toInt()) & Qt::AlignRight, Qt::AlignRight);
+    QCOMPARE(Qt::Alignment(model->index(0, 0).data(Qt::TextAlignmentRole).toInt()) & Qt::AlignRight,
+             Qt::AlignRight);
 
     // Flags show as check boxes, and when editing is on a click writes them.
     grid.setRecordset(nullptr);
@@ -622,10 +675,12 @@ void tst_datagrid::longBinaryNeverFetched()
     QCOMPARE(grid.currentRow(), kRows - 1);
 
     // A window that names the photo in a designed column gets an empty column.
-    grid.setColumns({{QStringLiteral("学号"), QStringLiteral("id")}, {QStringLiteral("照片"), QStringLiteral("picture")}});
+    grid.setColumns({{QStringLiteral("学号"), QStringLiteral("id")},
+                     {QStringLiteral("照片"), QStringLiteral("picture")}});
     QVERIFY(!grid.grab().isNull());
     const RecordsetModel* model = grid.recordsetModel();
-    for (int role : {int(Qt::DisplayRole), int(Qt::EditRole), int(Qt::ToolTipRole), int(Qt::CheckStateRole)})
+    for (int role :
+         {int(Qt::DisplayRole), int(Qt::EditRole), int(Qt::ToolTipRole), int(Qt::CheckStateRole)})
         for (int row = 0; row < kRows; row += 97)
             QVERIFY(!model->index(row, 1).data(role).isValid());
     QCOMPARE(model->index(42, 0).data().toString(), studentId(42));

@@ -40,10 +40,14 @@ void tst_datepicker::userKeysRaiseSignal_data()
     QTest::addColumn<int>("section");
     QTest::addColumn<int>("key");
     QTest::addColumn<QDate>("expected");
-    QTest::newRow("day up") << int(QDateTimeEdit::DaySection) << int(Qt::Key_Up) << QDate(2024, 3, 16);
-    QTest::newRow("day down") << int(QDateTimeEdit::DaySection) << int(Qt::Key_Down) << QDate(2024, 3, 14);
-    QTest::newRow("month up") << int(QDateTimeEdit::MonthSection) << int(Qt::Key_Up) << QDate(2024, 4, 15);
-    QTest::newRow("year down") << int(QDateTimeEdit::YearSection) << int(Qt::Key_Down) << QDate(2023, 3, 15);
+    QTest::newRow("day up") << int(QDateTimeEdit::DaySection) << int(Qt::Key_Up)
+                            << QDate(2024, 3, 16);
+    QTest::newRow("day down") << int(QDateTimeEdit::DaySection) << int(Qt::Key_Down)
+                              << QDate(2024, 3, 14);
+    QTest::newRow("month up") << int(QDateTimeEdit::MonthSection) << int(Qt::Key_Up)
+                              << QDate(2024, 4, 15);
+    QTest::newRow("year down") << int(QDateTimeEdit::YearSection) << int(Qt::Key_Down)
+                               << QDate(2023, 3, 15);
 }
 
 void tst_datepicker::userKeysRaiseSignal()

@@ -30,9 +30,11 @@ const QString kDate = QStringLiteral("2024/03/01");
 // be checked row by row.
 const QString kResultsQuery = QStringLiteral(
     "select student.name,kaoshichengji.id,kaoshichengji.shitimuluid,kaoshichengji.studentid,"
-    "kaoshichengji.shitimiaoshu,kaoshichengji.kaoshikemu,kaoshichengji.kaoshijibie,kaoshichengji.kaoshileixing,"
+    "kaoshichengji.shitimiaoshu,kaoshichengji.kaoshikemu,kaoshichengji.kaoshijibie,kaoshichengji."
+    "kaoshileixing,"
     "kaoshichengji.kaoshichengji,kaoshichengji.kaoshirennianji,kaoshichengji.kaoshirenbanji,"
-    "kaoshichengji.kaoshishijian from kaoshichengji,student  where kaoshichengji.studentid = student.id "
+    "kaoshichengji.kaoshishijian from kaoshichengji,student  where kaoshichengji.studentid = "
+    "student.id "
     "order by kaoshichengji.studentid");
 
 struct Sample
@@ -44,11 +46,12 @@ struct Sample
 
 QString sampleName(int i)
 {
-    static const QStringList surnames{QStringLiteral("王"), QStringLiteral("李"), QStringLiteral("张"),
-                                      QStringLiteral("刘"), QStringLiteral("陈"), QStringLiteral("杨"),
-                                      QStringLiteral("黄"), QStringLiteral("赵")};
-    static const QStringList given{QStringLiteral("小明"), QStringLiteral("晓红"), QStringLiteral("建国"),
-                                   QStringLiteral("丽华"), QStringLiteral("志强")};
+    static const QStringList surnames{
+        QStringLiteral("王"), QStringLiteral("李"), QStringLiteral("张"), QStringLiteral("刘"),
+        QStringLiteral("陈"), QStringLiteral("杨"), QStringLiteral("黄"), QStringLiteral("赵")};
+    static const QStringList given{QStringLiteral("小明"), QStringLiteral("晓红"),
+                                   QStringLiteral("建国"), QStringLiteral("丽华"),
+                                   QStringLiteral("志强")};
     return surnames.at(i % surnames.size()) + given.at(i % given.size());
 }
 
@@ -62,11 +65,13 @@ Sample fillResults(int rows)
         const QString id = QStringLiteral("2024%1").arg(i, 4, 10, QLatin1Char('0'));
         const std::optional<double> score =
             i == 5 ? std::nullopt : std::optional<double>(40 + (i * 37) % 59 + (i % 2) * 0.5);
-        Db::exec(QStringLiteral("INSERT INTO student (id, name) VALUES (?, ?)"), {id, sampleName(i)});
-        Db::exec(QStringLiteral("INSERT INTO kaoshichengji (id, studentid, shitimiaoshu, kaoshichengji, "
-                                "kaoshishijian) VALUES (?, ?, ?, ?, ?)"),
-                 {QStringLiteral("R%1").arg(i), id, QStringLiteral("期中考试"),
-                  score ? QVariant(*score) : QVariant(), QStringLiteral("2024-03-01 09:00:00")});
+        Db::exec(QStringLiteral("INSERT INTO student (id, name) VALUES (?, ?)"),
+                 {id, sampleName(i)});
+        Db::exec(
+            QStringLiteral("INSERT INTO kaoshichengji (id, studentid, shitimiaoshu, kaoshichengji, "
+                           "kaoshishijian) VALUES (?, ?, ?, ?, ?)"),
+            {QStringLiteral("R%1").arg(i), id, QStringLiteral("期中考试"),
+             score ? QVariant(*score) : QVariant(), QStringLiteral("2024-03-01 09:00:00")});
         s.ids << id;
         s.names << sampleName(i);
         s.scores << score;
@@ -96,8 +101,9 @@ QString run(const QString& program, const QStringList& arguments)
 // The text of each page of a PDF file, as pdftotext reads it.
 QStringList pdfPages(const QString& path)
 {
-    QStringList pages = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")})
-                            .split(QLatin1Char('\f'));
+    QStringList pages =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")})
+            .split(QLatin1Char('\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
@@ -106,7 +112,8 @@ QStringList pdfPages(const QString& path)
 QStringList idsOn(const QString& page)
 {
     QStringList ids;
-    QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("\\b2024\\d{4}\\b")).globalMatch(page);
+    QRegularExpressionMatchIterator it =
+        QRegularExpression(QStringLiteral("\\b2024\\d{4}\\b")).globalMatch(page);
     while (it.hasNext())
         ids << it.next().captured(0);
     return ids;
@@ -127,6 +134,7 @@ private slots:
     void pdfPagesFootersAndSummary();
     void chineseEmbeddedInPdf();
     void summaryFigures();
+    void picturesLabelsAndTallBands();
     void previewShowsPages();
     void previewExportsPdf();
     void previewPrints();
@@ -138,10 +146,11 @@ private:
 
 void tst_report::initTestCase()
 {
-    for (const char* tool : {"pdftotext", "pdffonts"})
+    for (const char* tool : {"pdftotext", "pdffonts", "pdfimages"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            QFAIL(qPrintable(QStringLiteral("%1 is missing: scripts/install-deps installs poppler-utils")
-                                 .arg(QString::fromLatin1(tool))));
+            QFAIL(qPrintable(
+                QStringLiteral("%1 is missing: scripts/install-deps installs poppler-utils")
+                    .arg(QString::fromLatin1(tool))));
     Messages::startRecording();
     m_db = std::make_unique<TempDatabase>();
 }
@@ -152,7 +161,10 @@ void tst_report::cleanupTestCase()
     Messages::stopRecording();
 }
 
-void tst_report::init() { Messages::clearRecorded(); }
+void tst_report::init()
+{
+    Messages::clearRecorded();
+}
 
 void tst_report::pdfPagesFootersAndSummary_data()
 {
@@ -187,13 +199,14 @@ void tst_report::pdfPagesFootersAndSummary()
     for (int p = 0; p < pages; ++p) {
         const QString& page = text.at(p);
         const QString footer = QStringLiteral("第%1页共%2页").arg(p + 1).arg(pages);
-        QVERIFY2(page.contains(footer), qPrintable(QStringLiteral("page %1 lacks %2").arg(p + 1).arg(footer)));
+        QVERIFY2(page.contains(footer),
+                 qPrintable(QStringLiteral("page %1 lacks %2").arg(p + 1).arg(footer)));
         QCOMPARE(page.count(QStringLiteral("页共")), 1);
         QVERIFY(page.contains(kSchool));
         QVERIFY(page.contains(kTitle));
         QVERIFY(page.contains(QStringLiteral("考试时间：") + kDate));
-        QVERIFY(page.contains(QStringLiteral("姓名")) && page.contains(QStringLiteral("学号"))
-                && page.contains(QStringLiteral("考试成绩")));
+        QVERIFY(page.contains(QStringLiteral("姓名")) && page.contains(QStringLiteral("学号")) &&
+                page.contains(QStringLiteral("考试成绩")));
         const QStringList ids = idsOn(page);
         QVERIFY2(ids.size() <= 27, qPrintable(QString::number(ids.size())));
         if (p + 1 < pages && rows > 27 * (p + 1))
@@ -208,11 +221,13 @@ void tst_report::pdfPagesFootersAndSummary()
     // Each line carries the student's name and score beside the number.
     const QString all = text.join(QLatin1Char('\n'));
     for (int i = 0; i < rows; ++i) {
-        const QString score = sample.scores.at(i) ? QString::number(*sample.scores.at(i)) : QString();
-        const QRegularExpression line(QRegularExpression::escape(sample.names.at(i)) + QStringLiteral("\\s+")
-                                      + sample.ids.at(i) + QStringLiteral("[ \\t]*") + QRegularExpression::escape(score)
-                                      + QStringLiteral("[ \\t]*$"),
-                                      QRegularExpression::MultilineOption);
+        const QString score =
+            sample.scores.at(i) ? QString::number(*sample.scores.at(i)) : QString();
+        const QRegularExpression line(
+            QRegularExpression::escape(sample.names.at(i)) + QStringLiteral("\\s+") +
+                sample.ids.at(i) + QStringLiteral("[ \\t]*") + QRegularExpression::escape(score) +
+                QStringLiteral("[ \\t]*$"),
+            QRegularExpression::MultilineOption);
         QVERIFY2(line.match(all).hasMatch(), qPrintable(sample.ids.at(i)));
     }
 
@@ -232,10 +247,13 @@ void tst_report::pdfPagesFootersAndSummary()
         sum += s;
     const double highest = *std::max_element(scores.begin(), scores.end());
     const double lowest = *std::min_element(scores.begin(), scores.end());
-    QVERIFY2(last.contains(QStringLiteral("最高分：") + QString::number(highest, 'f', 2)), qPrintable(last));
-    QVERIFY2(last.contains(QStringLiteral("最低分：") + QString::number(lowest, 'f', 2)), qPrintable(last));
-    QVERIFY2(last.contains(QStringLiteral("平均分：") + QString::number(sum / scores.size(), 'f', 2)),
+    QVERIFY2(last.contains(QStringLiteral("最高分：") + QString::number(highest, 'f', 2)),
              qPrintable(last));
+    QVERIFY2(last.contains(QStringLiteral("最低分：") + QString::number(lowest, 'f', 2)),
+             qPrintable(last));
+    QVERIFY2(
+        last.contains(QStringLiteral("平均分：") + QString::number(sum / scores.size(), 'f', 2)),
+        qPrintable(last));
 }
 
 void tst_report::chineseEmbeddedInPdf()
@@ -245,7 +263,8 @@ void tst_report::chineseEmbeddedInPdf()
     QVERIFY(resultsReport().exportPdf(path));
 
     // Every font the file uses travels in it, so any reader shows the same.
-    const QStringList fonts = run(QStringLiteral("pdffonts"), {path}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList fonts =
+        run(QStringLiteral("pdffonts"), {path}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QVERIFY2(fonts.size() > 2, qPrintable(fonts.join(QLatin1Char('\n'))));
     const int embColumn = int(fonts.at(0).indexOf(QLatin1String("emb")));
     QVERIFY(embColumn > 0);
@@ -253,9 +272,10 @@ void tst_report::chineseEmbeddedInPdf()
         QVERIFY2(fonts.at(i).mid(embColumn, 3) == QLatin1String("yes"), qPrintable(fonts.at(i)));
 
     const QString text = pdfPages(path).join(QString());
-    for (const QString& expected : {kSchool, kTitle, QStringLiteral("王小明"), QStringLiteral("李晓红"),
-                                    QStringLiteral("张建国"), QStringLiteral("第1页共1页"),
-                                    QStringLiteral("参加考试总人数："), QStringLiteral("最高分：")})
+    for (const QString& expected :
+         {kSchool, kTitle, QStringLiteral("王小明"), QStringLiteral("李晓红"),
+          QStringLiteral("张建国"), QStringLiteral("第1页共1页"),
+          QStringLiteral("参加考试总人数："), QStringLiteral("最高分：")})
         QVERIFY2(text.contains(expected), qPrintable(expected));
 }
 
@@ -269,8 +289,54 @@ void tst_report::summaryFigures()
     for (const ReportItem& item : layout.reportFooter.items)
         shown << item.text + report.summaryText(item);
     // 40, 77.5, 55, 92.5, 70, no score, 85, 63.5: 483.5 / 7 = 69.071...
-    QCOMPARE(shown, QStringList({QStringLiteral("参加考试总人数：8"), QStringLiteral("最高分：92.50"),
-                                 QStringLiteral("最低分：40.00"), QStringLiteral("平均分：69.07")}));
+    QCOMPARE(shown,
+             QStringList({QStringLiteral("参加考试总人数：8"), QStringLiteral("最高分：92.50"),
+                          QStringLiteral("最低分：40.00"), QStringLiteral("平均分：69.07")}));
+}
+
+void tst_report::picturesLabelsAndTallBands()
+{
+    // A layout in the manner of the one-student report: a photo and a title
+    // set by the opener, one tall block per student.
+    fillResults(3);
+    ReportLayout layout;
+    layout.pageHeader.height = 50;
+    layout.pageHeader.items = {ReportItem::makeLabel({0, 0, 120, 10}, QStringLiteral("title")),
+                               ReportItem::makePicture({140, 0, 40, 48}, QStringLiteral("photo"))};
+    layout.detail.height = 150;
+    layout.detail.items = {
+        ReportItem::makeField({0, 0, 100, 10}, QStringLiteral("name"), QString()),
+        ReportItem::makeField({0, 12, 100, 10}, QStringLiteral("studentid"))};
+    layout.detail.items[0].text = QStringLiteral("姓名：");
+    ReportEngine report(layout);
+    report.setRecordset(OpenRecordset(kResultsQuery));
+    report.setLabel(QStringLiteral("title"), QStringLiteral("学生情况明细表"));
+    QImage photo(60, 80, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    report.setPicture(QStringLiteral("photo"), photo);
+    // 267 mm less the 50 mm header leave room for one 150 mm block a page.
+    QCOMPARE(report.pageCount(), 3);
+
+    const QString path = m_db->filePath(QStringLiteral("student.pdf"));
+    QVERIFY(report.exportPdf(path));
+    const QStringList pages = pdfPages(path);
+    QCOMPARE(pages.size(), 3);
+    for (int p = 0; p < 3; ++p) {
+        QVERIFY(pages.at(p).contains(QStringLiteral("学生情况明细表")));
+        QCOMPARE(idsOn(pages.at(p)),
+                 QStringList{QStringLiteral("2024%1").arg(p, 4, 10, QLatin1Char('0'))});
+        QVERIFY(pages.at(p).contains(QStringLiteral("姓名：") + sampleName(p)));
+    }
+    // One photo on each page.
+    const QStringList images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path})
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(images.size() - 2, 3);
+
+    // A block taller than a page gets a page of its own instead of looping.
+    layout.detail.height = 400;
+    ReportEngine tall(layout);
+    tall.setRecordset(OpenRecordset(kResultsQuery));
+    QCOMPARE(tall.pageCount(), 3);
 }
 
 void tst_report::previewShowsPages()

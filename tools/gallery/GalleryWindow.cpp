@@ -44,12 +44,12 @@ QGroupBox* box(const QString& title, const QString& name)
 
 } // namespace
 
-GalleryWindow::GalleryWindow(QWidget* parent)
-    : QMainWindow(parent)
+GalleryWindow::GalleryWindow(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("gallery"));
     setWindowTitle(QStringLiteral("组件示例"));
-    m_results = OpenRecordset(SampleData::resultsQuery() + QStringLiteral(" order by kaoshichengji.studentid"));
+    m_results = OpenRecordset(SampleData::resultsQuery() +
+                              QStringLiteral(" order by kaoshichengji.studentid"));
 
     auto* left = new QWidget;
     auto* leftLayout = new QVBoxLayout(left);
@@ -69,7 +69,8 @@ GalleryWindow::GalleryWindow(QWidget* parent)
 
 QWidget* GalleryWindow::gridBox()
 {
-    QGroupBox* group = box(QStringLiteral("数据表格 DataGrid：考试成绩"), QStringLiteral("gridBox"));
+    QGroupBox* group =
+        box(QStringLiteral("数据表格 DataGrid：考试成绩"), QStringLiteral("gridBox"));
     auto* layout = new QVBoxLayout(group);
     m_grid = new DataGrid;
     m_grid->setObjectName(QStringLiteral("DataGrid1"));
@@ -96,7 +97,8 @@ QWidget* GalleryWindow::gridBox()
     connect(addRow, &QPushButton::clicked, this, [students] {
         const RecordsetPtr rs = students->recordset();
         rs->AddNew();
-        rs->setField(QStringLiteral("id"), QStringLiteral("2024%1").arg(rs->RecordCount(), 4, 10, QLatin1Char('0')));
+        rs->setField(QStringLiteral("id"),
+                     QStringLiteral("2024%1").arg(rs->RecordCount(), 4, 10, QLatin1Char('0')));
         rs->setField(QStringLiteral("name"), QStringLiteral("新同学"));
         rs->Update();
     });
@@ -132,10 +134,12 @@ QWidget* GalleryWindow::datePickerBox()
     auto* layout = new QFormLayout(group);
     m_picker = new DatePicker(QDate::currentDate());
     m_picker->setObjectName(QStringLiteral("kaoshiriqi"));
-    m_pickerText = new QLabel(QStringLiteral("考试时间：") + m_picker->value().toString(QStringLiteral("yyyy/MM/dd")));
+    m_pickerText = new QLabel(QStringLiteral("考试时间：") +
+                              m_picker->value().toString(QStringLiteral("yyyy/MM/dd")));
     m_pickerText->setObjectName(QStringLiteral("kaoshishijian"));
     connect(m_picker, &DatePicker::userChanged, this, [this](const QDate& date) {
-        m_pickerText->setText(QStringLiteral("考试时间：") + date.toString(QStringLiteral("yyyy/MM/dd")));
+        m_pickerText->setText(QStringLiteral("考试时间：") +
+                              date.toString(QStringLiteral("yyyy/MM/dd")));
     });
     layout->addRow(QStringLiteral("开始："), m_picker);
     layout->addRow(QString(), m_pickerText);
@@ -147,12 +151,14 @@ QWidget* GalleryWindow::richTextBox()
     // RichTextField goes here: once common/ui/RichTextField is in the build,
     // this box shows it loaded with a sample RTF document (Chinese text, bold,
     // a picture and a table). Until then the box stays empty, marked as such.
-    QGroupBox* group = box(QStringLiteral("富文本字段 RichTextField"), QStringLiteral("richTextBox"));
+    QGroupBox* group =
+        box(QStringLiteral("富文本字段 RichTextField"), QStringLiteral("richTextBox"));
     auto* layout = new QVBoxLayout(group);
     auto* spot = new QLabel(QStringLiteral("此处放置富文本字段 RichTextField（尚未接入）"));
     spot->setObjectName(QStringLiteral("richTextSpot"));
     spot->setAlignment(Qt::AlignCenter);
-    spot->setStyleSheet(QStringLiteral("QLabel { border: 2px dashed #c07000; color: #c07000; padding: 12px; }"));
+    spot->setStyleSheet(
+        QStringLiteral("QLabel { border: 2px dashed #c07000; color: #c07000; padding: 12px; }"));
     layout->addWidget(spot);
     return group;
 }
@@ -163,7 +169,8 @@ QWidget* GalleryWindow::reportBox()
     auto* layout = new QVBoxLayout(group);
     ReportEngine report(ReportLayouts::chengjiReport(Settings::schoolName()));
     report.setLabel(QStringLiteral("title"), QStringLiteral("期中考试学生成绩表"));
-    report.setLabel(QStringLiteral("date"), QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
+    report.setLabel(QStringLiteral("date"),
+                    QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
     report.setRecordset(m_results);
     auto* preview = new ReportPreview(report, group);
     preview->setWindowFlags(Qt::Widget);
