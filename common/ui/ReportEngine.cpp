@@ -28,13 +28,15 @@ ReportItem ReportItem::makeLabel(const QRectF& rect, const QString& name, const 
     return item;
 }
 
-ReportItem ReportItem::makeField(const QRectF& rect, const QString& field, const QString& format)
+ReportItem ReportItem::makeField(const QRectF& rect, const QString& field, const QString& format,
+                                 const QString& caption)
 {
     ReportItem item;
     item.kind = Kind::Field;
     item.rect = rect;
     item.field = field;
     item.format = format;
+    item.text = caption;
     return item;
 }
 

@@ -42,7 +42,8 @@ struct ReportItem
     static ReportItem makeLabel(const QRectF& rect, const QString& name,
                                 const QString& caption = QString());
     static ReportItem makeField(const QRectF& rect, const QString& field,
-                                const QString& format = QString());
+                                const QString& format = QString(),
+                                const QString& caption = QString());
     static ReportItem makePageNumber(const QRectF& rect, const QString& pattern);
     static ReportItem makeSummary(const QRectF& rect, Function function, const QString& field,
                                   const QString& format, const QString& caption = QString());

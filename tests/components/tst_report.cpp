@@ -304,10 +304,9 @@ void tst_report::picturesLabelsAndTallBands()
     layout.pageHeader.items = {ReportItem::makeLabel({0, 0, 120, 10}, QStringLiteral("title")),
                                ReportItem::makePicture({140, 0, 40, 48}, QStringLiteral("photo"))};
     layout.detail.height = 150;
-    layout.detail.items = {
-        ReportItem::makeField({0, 0, 100, 10}, QStringLiteral("name"), QString()),
-        ReportItem::makeField({0, 12, 100, 10}, QStringLiteral("studentid"))};
-    layout.detail.items[0].text = QStringLiteral("姓名：");
+    layout.detail.items = {ReportItem::makeField({0, 0, 100, 10}, QStringLiteral("name"), QString(),
+                                                 QStringLiteral("姓名：")),
+                           ReportItem::makeField({0, 12, 100, 10}, QStringLiteral("studentid"))};
     ReportEngine report(layout);
     report.setRecordset(OpenRecordset(kResultsQuery));
     report.setLabel(QStringLiteral("title"), QStringLiteral("学生情况明细表"));
