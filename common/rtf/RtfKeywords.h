@@ -11,7 +11,7 @@ namespace Rtf {
     X(deff, "deff") X(fonttbl, "fonttbl") X(colortbl, "colortbl") X(f, "f")                      \
     X(fcharset, "fcharset") X(cpg, "cpg") X(red, "red") X(green, "green") X(blue, "blue")        \
     X(u, "u") X(uc, "uc") X(upr, "upr") X(ud, "ud") X(loch, "loch") X(hich, "hich")              \
-    X(dbch, "dbch") X(af, "af")                                                                  \
+    X(dbch, "dbch") X(af, "af") X(ab, "ab") X(ai, "ai") X(afs, "afs")                                                                  \
     /* character formats */                                                                      \
     X(plain, "plain") X(b, "b") X(i, "i") X(ul, "ul") X(uld, "uld") X(uldb, "uldb")              \
     X(ulw, "ulw") X(ulwave, "ulwave") X(uldash, "uldash") X(uldashd, "uldashd")                  \

@@ -419,6 +419,21 @@ void Reader::bodyWord(Keyword kw, const Token& t)
         else if (ch.charClass == CharClass::Dbch)
             ch.dbchFont = p;
         break;
+    // Associated properties: they format the characters of the class chosen by
+    // \hich or \dbch (LibreOffice marks Chinese bold as \dbch\ab); with \loch
+    // they belong to right-to-left text, which keeps the plain ones.
+    case Keyword::ab:
+        if (ch.charClass != CharClass::Loch)
+            ch.bold = on;
+        break;
+    case Keyword::ai:
+        if (ch.charClass != CharClass::Loch)
+            ch.italic = on;
+        break;
+    case Keyword::afs:
+        if (ch.charClass != CharClass::Loch && p > 0)
+            ch.fontSize = qBound(2, p, 3276);
+        break;
     case Keyword::loch: ch.charClass = CharClass::Loch; break;
     case Keyword::hich: ch.charClass = CharClass::Hich; break;
     case Keyword::dbch: ch.charClass = CharClass::Dbch; break;
