@@ -2,6 +2,7 @@
 
 #include <QAtomicInt>
 #include <QImage>
+#include <QTextBlock>
 #include <QTextDocument>
 
 namespace RtfImage {
@@ -27,6 +28,20 @@ QTextImageFormat addImage(QTextDocument* doc, const QImage& image, QSizeF displa
         format.setProperty(OriginalKind, int(kind));
     }
     return format;
+}
+
+void copyResources(const QTextDocument* listing, const QTextDocument* source, QTextDocument* target)
+{
+    for (QTextBlock block = listing->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QUrl name(format.toImageFormat().name());
+            target->addResource(QTextDocument::ImageResource, name,
+                                source->resource(QTextDocument::ImageResource, name));
+        }
+    }
 }
 
 Kind sniffKind(const QByteArray& data)

@@ -28,6 +28,11 @@ QUrl newResourceName();
 QTextImageFormat addImage(QTextDocument* doc, const QImage& image, QSizeF displaySize = {},
                           const QByteArray& original = {}, Kind kind = None);
 
+// Gives target the image resources of every picture that listing shows,
+// taken from source: pictures copied from one document to another keep their
+// images.
+void copyResources(const QTextDocument* listing, const QTextDocument* source, QTextDocument* target);
+
 // The kind of encoded picture data, judged by its first bytes.
 Kind sniffKind(const QByteArray& data);
 

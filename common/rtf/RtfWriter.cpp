@@ -293,7 +293,8 @@ void Writer::writeRun(const QString& text, const QTextCharFormat& format)
     const QString href = format.isAnchor() ? format.anchorHref() : QString();
     if (!href.isEmpty()) {
         m_out += "{\\field{\\*\\fldinst HYPERLINK \"";
-        writeText(href);
+        // A field instruction cannot hold a quote inside its quoted target.
+        writeText(QString(href).replace(QLatin1Char('"'), QLatin1String("%22")));
         m_out += "\"}{\\fldrslt";
     }
     m_out += '{';
@@ -496,17 +497,7 @@ QByteArray writeRange(const QTextDocument* doc, int start, int end)
     QTextDocument part;
     part.setDefaultFont(doc->defaultFont());
     QTextCursor(&part).insertFragment(cursor.selection());
-    // The pictures of the selection come along as resources.
-    for (QTextBlock block = part.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat format = it.fragment().charFormat();
-            if (!format.isImageFormat())
-                continue;
-            const QUrl name(format.toImageFormat().name());
-            part.addResource(QTextDocument::ImageResource, name,
-                             doc->resource(QTextDocument::ImageResource, name));
-        }
-    }
+    RtfImage::copyResources(&part, doc, &part);
     return Writer(&part).run();
 }
 
