@@ -12,7 +12,12 @@ constexpr int MaxTwips = 31680;
 
 } // namespace
 
-DocumentBuilder::DocumentBuilder(QTextDocument* doc) : m_doc(doc), m_cursor(doc) {}
+DocumentBuilder::DocumentBuilder(QTextDocument* doc) : m_cursor(doc)
+{
+    // One edit block for the whole document: the document then neither
+    // reports nor lays out each insertion on its own.
+    m_cursor.beginEditBlock();
+}
 
 bool DocumentBuilder::tableWanted(bool inTable) const
 {
@@ -117,6 +122,7 @@ void DocumentBuilder::finish(const QTextBlockFormat& format)
         closeTable();
     else if (!m_breakPending)
         m_cursor.setBlockFormat(format);
+    m_cursor.endEditBlock();
 }
 
 void DocumentBuilder::closeTable()

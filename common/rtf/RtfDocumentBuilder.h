@@ -73,7 +73,6 @@ private:
     void fillCell(QTextCursor cursor, const Cell& cell);
     void applyMerges(QTextTable* table);
 
-    QTextDocument* m_doc;
     QTextCursor m_cursor;
     bool m_breakPending = false;
 
