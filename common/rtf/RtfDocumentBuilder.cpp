@@ -1,16 +1,11 @@
 #include "RtfDocumentBuilder.h"
 
+#include "RtfUnits.h"
+
 #include <QTextDocument>
 #include <QTextTable>
 
 namespace Rtf {
-
-namespace {
-
-constexpr double TwipsPerPixel = 15.0;
-constexpr int MaxTwips = 31680;
-
-} // namespace
 
 DocumentBuilder::DocumentBuilder(QTextDocument* doc) : m_cursor(doc)
 {

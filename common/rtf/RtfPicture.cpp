@@ -1,6 +1,7 @@
 #include "RtfPicture.h"
 
 #include "MetafilePlayer.h"
+#include "RtfUnits.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -12,9 +13,6 @@
 namespace Rtf {
 
 namespace {
-
-constexpr double TwipsPerPixel = 15.0;           // 1440 twips per inch at 96 dpi
-constexpr double HimetricPerPixel = 2540.0 / 96; // 0.01 mm
 
 quint32 u32(const QByteArray& d, int at)
 {

@@ -1,6 +1,7 @@
 #include "RtfWriter.h"
 
 #include "RtfImage.h"
+#include "RtfUnits.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -17,9 +18,10 @@
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
+using Rtf::HimetricPerPixel;
+using Rtf::TwipsPerPixel;
+
 constexpr int TextWidthTwips = 8306; // A4 less two 1800-twip margins
-constexpr double HimetricPerPixel = 2540.0 / 96;
 
 int twips(double pixels)
 {
