@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
@@ -48,9 +49,11 @@ double mbPerSecond(qint64 bytes, double seconds)
     return seconds > 0 ? bytes / 1e6 / seconds : 0;
 }
 
-bool runProcess(const QString& program, const QStringList& args)
+bool runProcess(const QString& program, const QStringList& args, const QString& folder)
 {
+    // In the scratch folder: unrtf saves the pictures it meets there.
     QProcess process;
+    process.setWorkingDirectory(folder);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(program, args);
@@ -67,6 +70,7 @@ QByteArray readAll(const QString& path)
 void report(const char* name, const QByteArray& rtf, const QString& path, const QString& self,
             const QString& unrtf)
 {
+    const QString folder = QFileInfo(path).absolutePath();
     QTextDocument doc;
     const double read = medianSeconds([&] { return RtfReader::read(rtf, &doc); });
     QByteArray written;
@@ -75,7 +79,7 @@ void report(const char* name, const QByteArray& rtf, const QString& path, const 
         return !written.isEmpty();
     });
     const double readProcess =
-        medianSeconds([&] { return runProcess(self, {QStringLiteral("--read"), path}); });
+        medianSeconds([&] { return runProcess(self, {QStringLiteral("--read"), path}, folder); });
 
     std::printf("%s (%.1f KB, %d characters, written back as %.1f KB)\n", name, rtf.size() / 1e3,
                 doc.characterCount() - 1, written.size() / 1e3);
@@ -89,7 +93,8 @@ void report(const char* name, const QByteArray& rtf, const QString& path, const 
         std::printf("  unrtf --text                    not installed\n");
         return;
     }
-    const double other = medianSeconds([&] { return runProcess(unrtf, {QStringLiteral("--text"), path}); });
+    const double other =
+        medianSeconds([&] { return runProcess(unrtf, {QStringLiteral("--text"), path}, folder); });
     std::printf("  unrtf --text, as a process      %8.2f MB/s  (%.3f ms)\n",
                 mbPerSecond(rtf.size(), other), other * 1e3);
     std::printf("  reading speed, ours / unrtf:    %.2f in process, %.2f process against process\n",
