@@ -3,6 +3,9 @@
 #include "SampleData.h"
 
 #include "common/db/Settings.h"
+#include "common/rtf/RtfImage.h"
+#include "common/rtf/RtfWriter.h"
+#include "common/ui/RichTextField.h"
 #include "common/ui/DataGrid.h"
 #include "common/ui/DatePicker.h"
 #include "common/ui/ReportEngine.h"
@@ -13,7 +16,11 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -148,18 +155,43 @@ QWidget* GalleryWindow::datePickerBox()
 
 QWidget* GalleryWindow::richTextBox()
 {
-    // RichTextField goes here: once common/ui/RichTextField is in the build,
-    // this box shows it loaded with a sample RTF document (Chinese text, bold,
-    // a picture and a table). Until then the box stays empty, marked as such.
+    // A question as the editor would store it: Chinese text, bold, a picture
+    // and a table, written as RTF and read back into the field.
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    QTextCharFormat plain;
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    cursor.insertText(QStringLiteral("1. "), plain);
+    cursor.insertText(QStringLiteral("下图中三角形ABC的面积是多少？"), bold);
+    cursor.insertText(QStringLiteral("（单位：平方厘米）"), plain);
+    cursor.insertBlock();
+    QImage picture(220, 120, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(0x1d, 0x4f, 0x91), 3));
+        painter.drawPolygon(QPolygon({QPoint(20, 100), QPoint(200, 100), QPoint(80, 15)}));
+        painter.drawText(QPoint(8, 114), QStringLiteral("B"));
+        painter.drawText(QPoint(204, 114), QStringLiteral("C"));
+        painter.drawText(QPoint(76, 12), QStringLiteral("A"));
+    }
+    cursor.insertImage(RtfImage::addImage(&doc, picture));
+    cursor.insertBlock();
+    QTextTable* table = cursor.insertTable(2, 3);
+    const QStringList cells{QStringLiteral("边"), QStringLiteral("底 BC"), QStringLiteral("高"),
+                            QStringLiteral("长度"), QStringLiteral("9 厘米"), QStringLiteral("4 厘米")};
+    for (int i = 0; i < cells.size(); ++i)
+        table->cellAt(i / 3, i % 3).firstCursorPosition().insertText(cells[i]);
+
     QGroupBox* group =
         box(QStringLiteral("富文本字段 RichTextField"), QStringLiteral("richTextBox"));
     auto* layout = new QVBoxLayout(group);
-    auto* spot = new QLabel(QStringLiteral("此处放置富文本字段 RichTextField（尚未接入）"));
-    spot->setObjectName(QStringLiteral("richTextSpot"));
-    spot->setAlignment(Qt::AlignCenter);
-    spot->setStyleSheet(
-        QStringLiteral("QLabel { border: 2px dashed #c07000; color: #c07000; padding: 12px; }"));
-    layout->addWidget(spot);
+    auto* field = new RichTextField(group);
+    field->setObjectName(QStringLiteral("richText"));
+    field->setTextRtf(RtfWriter::write(&doc));
+    layout->addWidget(field);
     return group;
 }
 
