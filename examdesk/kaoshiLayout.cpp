@@ -231,7 +231,9 @@ bool kaoshi::eventFilter(QObject* watched, QEvent* event)
         return false;
     // The keys keep working whichever field was clicked: the focus goes back
     // to the question, except into and while in the answer box.
-    const bool answering = watched == wendatidaan || watched == wendatidaan->viewport();
+    // A move from the answer box to a choice question hides the box: the
+    // focus then goes back to the question too.
+    const bool answering = (watched == wendatidaan || watched == wendatidaan->viewport()) && wendatidaan->isVisible();
     if (key->key() != Qt::Key_F7 && !answering && !m_closing)
         shitineirong->setFocus();
     return true;

@@ -311,6 +311,7 @@ void tst_kaoshi::openQuestionTakesWrittenAnswer()
     essay.type = QStringLiteral(" 问答题 ");
     essay.offered = 6;
     addQuestion(QStringLiteral("P1"), 1, essay);
+    addQuestion(QStringLiteral("P1"), 2, {});
     auto w = open();
     QVERIFY(w);
     QCOMPARE(w->Label16->text(), QStringLiteral("(问答题)"));
@@ -324,6 +325,10 @@ void tst_kaoshi::openQuestionTakesWrittenAnswer()
     press(*w, Qt::Key_F8, w->wendatidaan); // a command key typed in the box keeps the focus there
     QVERIFY(w->wendatidaan->hasFocus());
     QCOMPARE(w->wendatidaan->toPlainText(), QStringLiteral("abc"));
+    // Page Down from the box to a choice question: the focus returns to the question.
+    press(*w, Qt::Key_PageDown, w->wendatidaan);
+    QCOMPARE(currentQuestion(*w), QStringLiteral("qP1-2"));
+    QVERIFY(w->shitineirong->hasFocus());
 }
 
 void tst_kaoshi::pageUpOnFirstQuestionStoresAndStays()
