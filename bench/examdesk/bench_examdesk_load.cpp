@@ -1,0 +1,437 @@
+// A hundred exam machines on one database file. The parent makes a paper of
+// 50 picture questions and 100 students, then starts 100 processes, whose
+// attempts all begin at one common moment a few seconds later, as when an
+// exam room starts together. Each sits a whole attempt through ExamAttempt
+// as the exam window does, without drawing: admission, the start's rows, then for each
+// question store the answer and read the next question's rows (the answer
+// row, the shiti row and its RTF columns), one move every 50 ms, then the
+// hand-in. Afterwards the parent checks the database: no failed process, no
+// merged attempt, every answer and score as written. It reports the spread
+// of move times across all processes.
+#include "DeskBenchPaper.h"
+#include "DeskBenchStats.h"
+
+#include "common/db/Database.h"
+#include "common/db/DbError.h"
+#include "common/db/Recordset.h"
+#include "examdesk/ExamAttempt.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHash>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+#include <memory>
+
+using namespace DeskBenchStats;
+
+namespace {
+
+constexpr int kProcesses = 100;
+constexpr int kQuestions = 50;
+constexpr int kMoveEveryMs = 50;
+constexpr int kDeadlineSeconds = 300;
+constexpr int kGoAfterMs = 6000;
+const QString kPaper = QStringLiteral("202603040800000002");
+
+QString questionId(int k) { return QStringLiteral("q%1-%2").arg(kPaper).arg(k + 1); }
+
+// What the exam window reads to show the current question, without drawing:
+// the answer row's values, then the question row and its long columns.
+// Gives the bytes of rich text read.
+qint64 readQuestion(ExamAttempt& attempt)
+{
+    Recordset& rows = attempt.AnswerRows();
+    const ExamAttempt::Answer stored = attempt.storedAnswer();
+    qint64 bytes = stored.text.size() + rows.Fields(QStringLiteral("timushuoming")).toString().size();
+    const RecordsetPtr question =
+        OpenRecordset(QStringLiteral("select * from shiti where id=?"), {rows.Fields(QStringLiteral("shitiid"))});
+    if (question->RecordCount() == 0)
+        throw DbError(QStringLiteral("shiti"), QStringLiteral("question missing"));
+    bytes += question->Fields(QStringLiteral("shitineirong")).toByteArray().size();
+    for (int i = 1; i <= 6; ++i) {
+        bytes += question->Fields(QStringLiteral("shitixuanze%1").arg(i)).toByteArray().size();
+        question->Fields(QStringLiteral("xuanze%1youxiao").arg(i));
+    }
+    question->Fields(QStringLiteral("shitileixing"));
+    question->Fields(QStringLiteral("duomeititype"));
+    bytes += question->Fields(QStringLiteral("duomeiti")).toByteArray().size();
+    return bytes;
+}
+
+// One exam machine. It waits for the common starting time, so that the
+// hundred attempts begin together as in an exam room, then prints "ok
+// <began, epoch ms> <start ms> <hand-in ms> <total> <late moves> <bytes read>
+// : <store µs>,<read µs>,<cpu µs> ..." (one triple per move) or "fail
+// <reason>".
+int sitAttempt(const QString& path, int student, qint64 goAt)
+{
+    Db::OpenOptions options;
+    options.createIfMissing = false;
+    const QString failure = Db::openShared(path, options);
+    if (!failure.isEmpty()) {
+        std::printf("fail open: %s\n", qPrintable(failure));
+        return 2;
+    }
+    const qint64 wait = goAt - QDateTime::currentMSecsSinceEpoch();
+    if (wait > 0)
+        QThread::msleep(quint64(wait));
+    const qint64 began = QDateTime::currentMSecsSinceEpoch();
+    try {
+        QElapsedTimer t;
+        t.start();
+        ExamAttempt attempt;
+        const ExamAttempt::Admission admission = attempt.admit(DeskBenchPaper::studentNumber(student), kPaper);
+        if (admission != ExamAttempt::Admission::Admitted) {
+            std::printf("fail admission: %s\n", qPrintable(ExamAttempt::messageFor(admission)));
+            return 1;
+        }
+        attempt.start(QDateTime::currentDateTime());
+        qint64 bytes = readQuestion(attempt);
+        const double startMs = ms(t);
+
+        QElapsedTimer clock;
+        clock.start();
+        struct Move
+        {
+            double store;
+            double read;
+            double cpu;
+        };
+        std::vector<Move> moves;
+        int late = 0;
+        Recordset& rows = attempt.AnswerRows();
+        for (int k = 0; k < kQuestions; ++k) {
+            const qint64 due = qint64(k + 1) * kMoveEveryMs;
+            const qint64 wait = due - clock.elapsed();
+            if (wait > 0)
+                QThread::msleep(quint64(wait));
+            else
+                ++late;
+            const DeskBenchPaper::Answer answer = DeskBenchPaper::answerOf(student, k);
+            Stopwatch s;
+            // A move as the window makes it: store, step on (staying on the
+            // last question), show.
+            attempt.SaveCurrentData({answer.ticks, answer.text});
+            const double store = s.wallMs();
+            rows.MoveNext();
+            if (rows.isEOF())
+                rows.MoveLast();
+            bytes += readQuestion(attempt);
+            moves.push_back({store, s.wallMs() - store, s.cpuMs()});
+        }
+        const DeskBenchPaper::Answer last = DeskBenchPaper::answerOf(student, kQuestions - 1);
+        t.restart();
+        const double total = attempt.handIn({last.ticks, last.text});
+        const double handInMs = ms(t);
+
+        std::printf("ok %lld %.3f %.3f %.17g %d %lld :", began, startMs, handInMs, total, late, bytes);
+        for (const Move& m : moves)
+            std::printf(" %.0f,%.0f,%.0f", m.store * 1000, m.read * 1000, m.cpu * 1000);
+        std::printf("\n");
+        return 0;
+    } catch (const DbError& e) {
+        std::printf("fail %s\n", qPrintable(e.message()));
+        return 1;
+    }
+}
+
+// Move timings in milliseconds: the whole move, its store and its read on
+// the wall clock, and its processor time.
+struct MoveSamples
+{
+    std::vector<double> moves;
+    std::vector<double> stores;
+    std::vector<double> reads;
+    std::vector<double> cpu;
+
+    void add(double store, double read, double processor)
+    {
+        moves.push_back(store + read);
+        stores.push_back(store);
+        reads.push_back(read);
+        cpu.push_back(processor);
+    }
+    void append(const MoveSamples& other)
+    {
+        moves.insert(moves.end(), other.moves.begin(), other.moves.end());
+        stores.insert(stores.end(), other.stores.begin(), other.stores.end());
+        reads.insert(reads.end(), other.reads.begin(), other.reads.end());
+        cpu.insert(cpu.end(), other.cpu.begin(), other.cpu.end());
+    }
+};
+
+struct Outcome
+{
+    bool ok = false;
+    QString failure;
+    qint64 began = 0; // epoch ms
+    double startMs = 0;
+    double handInMs = 0;
+    double total = 0;
+    int late = 0;
+    MoveSamples samples;
+};
+
+Outcome readOutcome(QProcess& process, const QString& outFile, const QString& errFile)
+{
+    Outcome o;
+    QFile out(outFile);
+    out.open(QIODevice::ReadOnly);
+    const QByteArray text = out.readAll().trimmed();
+    if (process.state() != QProcess::NotRunning || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0 || !text.startsWith("ok ")) {
+        QFile err(errFile);
+        err.open(QIODevice::ReadOnly);
+        o.failure = QString::fromUtf8(text + ' ' + err.readAll().trimmed()).simplified();
+        if (o.failure.isEmpty())
+            o.failure = QStringLiteral("exit code %1").arg(process.exitCode());
+        return o;
+    }
+    const QList<QByteArray> parts = text.split(':');
+    const QList<QByteArray> head = parts.value(0).simplified().split(' ');
+    o.began = head.value(1).toLongLong();
+    o.startMs = head.value(2).toDouble();
+    o.handInMs = head.value(3).toDouble();
+    o.total = head.value(4).toDouble();
+    o.late = head.value(5).toInt();
+    for (const QByteArray& m : parts.value(1).simplified().split(' ')) {
+        const QList<QByteArray> three = m.split(',');
+        if (three.size() != 3)
+            continue;
+        o.samples.add(three[0].toDouble() / 1000, three[1].toDouble() / 1000, three[2].toDouble() / 1000);
+    }
+    o.ok = int(o.samples.moves.size()) == kQuestions;
+    if (!o.ok)
+        o.failure = QStringLiteral("%1 moves reported").arg(o.samples.moves.size());
+    return o;
+}
+
+struct Check
+{
+    int resultRows = 0;
+    int distinctResultIds = 0;
+    int distinctStudents = 0;
+    int attemptsWithWrongRowCount = 0;
+    int answerRows = 0;
+    int distinctAnswerIds = 0;
+    int rowsOfAnotherStudent = 0;
+    int wrongAnswers = 0;
+    int wrongScores = 0;
+    int wrongTotals = 0;
+    QString integrity;
+};
+
+// The database after the run, against the answers each process was given.
+Check checkDatabase(const std::vector<Outcome>& outcomes)
+{
+    Check c;
+    c.resultRows = Db::scalar(QStringLiteral("select count(*) from kaoshichengji where shitimuluid=?"), {kPaper}).toInt();
+    c.distinctResultIds =
+        Db::scalar(QStringLiteral("select count(distinct id) from kaoshichengji where shitimuluid=?"), {kPaper}).toInt();
+    c.distinctStudents =
+        Db::scalar(QStringLiteral("select count(distinct studentid) from kaoshichengji where shitimuluid=?"), {kPaper})
+            .toInt();
+    c.attemptsWithWrongRowCount =
+        Db::scalar(QStringLiteral("select count(*) from kaoshichengji c where c.shitimuluid=? and "
+                                  "(select count(*) from kaoshijilu j where j.kaoshiID=c.id) <> ?"),
+                   {kPaper, kQuestions})
+            .toInt();
+    c.answerRows = Db::scalar(QStringLiteral("select count(*) from kaoshijilu where shitimuluid=?"), {kPaper}).toInt();
+    c.distinctAnswerIds =
+        Db::scalar(QStringLiteral("select count(distinct id) from kaoshijilu where shitimuluid=?"), {kPaper}).toInt();
+    c.rowsOfAnotherStudent =
+        Db::scalar(QStringLiteral("select count(*) from kaoshijilu j join kaoshichengji c on j.kaoshiID=c.id "
+                                  "where j.shitimuluid=? and j.studentid<>c.studentid"),
+                   {kPaper})
+            .toInt();
+    c.integrity = Db::scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+
+    // The paper's scoring data, question by question.
+    struct Scoring
+    {
+        std::array<QVariant, 6> correct;
+        QVariant perChoice;
+        QVariant deduction;
+    };
+    QHash<QString, Scoring> scoring;
+    const RecordsetPtr members =
+        OpenRecordset(QStringLiteral("select * from shijuan where shitimuluid=? order by paixu"), {kPaper});
+    for (; !members->isEOF(); members->MoveNext()) {
+        Scoring s;
+        for (int i = 0; i < 6; ++i)
+            s.correct[size_t(i)] = members->Fields(QStringLiteral("shifouzhengque%1").arg(i + 1));
+        s.perChoice = members->Fields(QStringLiteral("meigexuanzedefen"));
+        s.deduction = members->Fields(QStringLiteral("meigecuowujianfen"));
+        scoring.insert(members->Fields(QStringLiteral("shitiid")).toString(), s);
+    }
+
+    QHash<QString, double> expectedTotals;
+    for (int n = 0; n < kProcesses; ++n) {
+        double total = 0;
+        for (int k = 0; k < kQuestions; ++k) {
+            const DeskBenchPaper::Answer a = DeskBenchPaper::answerOf(n, k);
+            const Scoring& s = scoring[questionId(k)];
+            std::array<QVariant, 6> ticks;
+            for (int i = 0; i < 6; ++i)
+                ticks[size_t(i)] = a.ticks[size_t(i)];
+            const double expected = ExamAttempt::score(s.correct, ticks, s.perChoice, s.deduction);
+            total += expected;
+            // Exactly one row per student and question, holding his answer and its score.
+            const RecordsetPtr row = OpenRecordset(
+                QStringLiteral("select * from kaoshijilu where shitimuluid=? and studentid=? and shitiid=?"),
+                {kPaper, DeskBenchPaper::studentNumber(n), questionId(k)});
+            bool same = row->RecordCount() == 1 &&
+                        row->Fields(QStringLiteral("wendatidaan")).toString() == a.text;
+            for (int i = 0; same && i < 6; ++i)
+                same = row->Fields(QStringLiteral("xuanze%1").arg(i + 1)).toInt() == a.ticks[size_t(i)];
+            if (!same)
+                ++c.wrongAnswers;
+            else if (row->Fields(QStringLiteral("zongdefen")).toDouble() != expected)
+                ++c.wrongScores;
+        }
+        expectedTotals.insert(DeskBenchPaper::studentNumber(n), total);
+        if (outcomes[size_t(n)].ok && outcomes[size_t(n)].total != total)
+            ++c.wrongTotals;
+    }
+    const RecordsetPtr results =
+        OpenRecordset(QStringLiteral("select * from kaoshichengji where shitimuluid=?"), {kPaper});
+    for (; !results->isEOF(); results->MoveNext()) {
+        const QString student = results->Fields(QStringLiteral("studentid")).toString();
+        if (!expectedTotals.contains(student) ||
+            results->Fields(QStringLiteral("KaoShichengJi")).toDouble() != expectedTotals[student])
+            ++c.wrongTotals;
+    }
+    return c;
+}
+
+int runLoad()
+{
+    QTemporaryDir folder;
+    const QString path = folder.path() + QStringLiteral("/exam.mdb");
+    const QString failure = Db::openShared(path);
+    if (!failure.isEmpty())
+        qFatal("cannot create %s: %s", qPrintable(path), qPrintable(failure));
+    const qint64 textBytes = DeskBenchPaper::addPaper(kPaper, kQuestions, 60);
+    DeskBenchPaper::addStudents(kProcesses);
+    Db::closeShared();
+    std::printf("load run: %d processes, each a whole attempt of %d questions (question texts %.0f KB of RTF), "
+                "a move every %d ms, one database file\n",
+                kProcesses, kQuestions, double(textBytes) / 1024, kMoveEveryMs);
+    std::fflush(stdout);
+
+    QElapsedTimer run;
+    run.start();
+    // The attempts begin together once every process has had time to load.
+    const qint64 goAt = QDateTime::currentMSecsSinceEpoch() + kGoAfterMs;
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (int n = 0; n < kProcesses; ++n) {
+        auto p = std::make_unique<QProcess>();
+        p->setProgram(QCoreApplication::applicationFilePath());
+        p->setArguments({QStringLiteral("--attempt"), path, QString::number(n), QString::number(goAt)});
+        p->setStandardInputFile(QProcess::nullDevice());
+        p->setStandardOutputFile(folder.filePath(QStringLiteral("out%1").arg(n)));
+        p->setStandardErrorFile(folder.filePath(QStringLiteral("err%1").arg(n)));
+        p->start();
+        processes.push_back(std::move(p));
+    }
+    const double launchMs = ms(run);
+
+    const QDeadlineTimer deadline(kDeadlineSeconds * 1000);
+    std::vector<Outcome> outcomes;
+    for (int n = 0; n < kProcesses; ++n) {
+        QProcess& p = *processes[size_t(n)];
+        if (!p.waitForFinished(int(qMax<qint64>(1, deadline.remainingTime())))) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+        outcomes.push_back(readOutcome(p, folder.filePath(QStringLiteral("out%1").arg(n)),
+                                       folder.filePath(QStringLiteral("err%1").arg(n))));
+    }
+    const double runMs = ms(run);
+
+    int failed = 0;
+    qint64 firstStart = std::numeric_limits<qint64>::max();
+    qint64 lastStart = 0;
+    int late = 0;
+    MoveSamples all;
+    std::vector<double> starts;
+    std::vector<double> handIns;
+    for (int n = 0; n < kProcesses; ++n) {
+        const Outcome& o = outcomes[size_t(n)];
+        if (!o.ok) {
+            ++failed;
+            std::printf("  process %d failed: %s\n", n, qPrintable(o.failure));
+            continue;
+        }
+        firstStart = qMin(firstStart, o.began);
+        lastStart = qMax(lastStart, o.began);
+        late += o.late;
+        all.append(o.samples);
+        starts.push_back(o.startMs);
+        handIns.push_back(o.handInMs);
+    }
+
+    Db::OpenOptions options;
+    options.createIfMissing = false;
+    if (!Db::openShared(path, options).isEmpty())
+        qFatal("cannot reopen %s", qPrintable(path));
+    const Check c = checkDatabase(outcomes);
+
+    std::printf("  %d processes launched in %.0f ms; their attempts began within %lld ms of each other, %lld ms "
+                "after the common starting time; whole run %.1f s\n",
+                kProcesses, launchMs, lastStart >= firstStart ? lastStart - firstStart : -1,
+                lastStart >= firstStart ? lastStart - goAt : -1, runMs / 1000);
+    std::printf("  failed processes: %d\n", failed);
+    std::printf("  result rows %d (distinct ids %d, distinct students %d); answer rows %d (distinct ids %d); "
+                "attempts without exactly %d answer rows: %d; answer rows under another student's attempt: %d\n",
+                c.resultRows, c.distinctResultIds, c.distinctStudents, c.answerRows, c.distinctAnswerIds,
+                kQuestions, c.attemptsWithWrongRowCount, c.rowsOfAnotherStudent);
+    const bool merged = c.resultRows != kProcesses || c.distinctResultIds != kProcesses ||
+                        c.distinctStudents != kProcesses || c.answerRows != kProcesses * kQuestions ||
+                        c.distinctAnswerIds != c.answerRows || c.attemptsWithWrongRowCount != 0 ||
+                        c.rowsOfAnotherStudent != 0;
+    std::printf("  merged or broken attempts: %s\n", merged ? "YES" : "none");
+    std::printf("  answers missing or different from what was written: %d of %d; wrong question scores: %d; "
+                "wrong totals: %d; integrity check: %s\n",
+                c.wrongAnswers, kProcesses * kQuestions, c.wrongScores, c.wrongTotals, qPrintable(c.integrity));
+    std::printf("  move (store + read the next question): median %.2f ms, 90th percentile %.2f ms, "
+                "99th percentile %.2f ms, max %.2f ms over %zu moves; %d moves fell behind the 50 ms pace\n",
+                median(all.moves), percentile(all.moves, 0.9), percentile(all.moves, 0.99), maximum(all.moves),
+                all.moves.size(), late);
+    std::printf("    of it storing the answer: median %.2f ms, 99th percentile %.2f ms; reading the next question: "
+                "median %.2f ms, 99th percentile %.2f ms; processor time of a move: median %.2f ms, 99th "
+                "percentile %.2f ms\n",
+                median(all.stores), percentile(all.stores, 0.99), median(all.reads), percentile(all.reads, 0.99),
+                median(all.cpu), percentile(all.cpu, 0.99));
+    std::printf("  start (admission + rows + first question): median %.1f ms, 99th percentile %.1f ms; "
+                "hand-in: median %.1f ms, 99th percentile %.1f ms\n",
+                median(starts), percentile(starts, 0.99), median(handIns), percentile(handIns, 0.99));
+    const bool sound = failed == 0 && !merged && c.wrongAnswers == 0 && c.wrongScores == 0 && c.wrongTotals == 0 &&
+                       c.integrity == QLatin1String("ok");
+    std::printf("  verdict: %s\n", sound ? "every attempt whole and every answer as written"
+                                         : "FAILED: see the lines above");
+    std::fflush(stdout);
+    return sound ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 5 && qstrcmp(argv[1], "--attempt") == 0) {
+        QCoreApplication app(argc, argv);
+        return sitAttempt(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(), QByteArray(argv[4]).toLongLong());
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv); // the RTF writer lays out the question texts
+    return runLoad();
+}
