@@ -3,10 +3,24 @@
 #include "common/db/Database.h"
 #include "common/util/NewId.h"
 
+#include <array>
+
 namespace {
 
 const QString kFlag = QStringLiteral("shifouzhengque%1");
 const QString kTick = QStringLiteral("xuanze%1");
+
+// The six column names of each kind, made once: scoring reads them for
+// every row of the attempt.
+std::array<QString, 6> sixNames(const QString& pattern)
+{
+    std::array<QString, 6> out;
+    for (int i = 0; i < 6; ++i)
+        out[i] = pattern.arg(i + 1);
+    return out;
+}
+const std::array<QString, 6> kFlags = sixNames(kFlag);
+const std::array<QString, 6> kTicks = sixNames(kTick);
 
 // A number of a row, Null read as 0.
 double numberOr0(const QVariant& v) { return v.isValid() ? v.toDouble() : 0.0; }
@@ -114,7 +128,7 @@ ExamAttempt::Answer ExamAttempt::storedAnswer() const
 {
     Answer answer;
     for (int i = 0; i < 6; ++i)
-        answer.ticks[i] = isOne(m_answers->Fields(kTick.arg(i + 1))) ? 1 : 0;
+        answer.ticks[i] = isOne(m_answers->Fields(kTicks[i])) ? 1 : 0;
     answer.text = m_answers->Fields(QStringLiteral("wendatidaan")).toString();
     return answer;
 }
@@ -122,7 +136,7 @@ ExamAttempt::Answer ExamAttempt::storedAnswer() const
 void ExamAttempt::SaveCurrentData(const Answer& onScreen)
 {
     for (int i = 0; i < 6; ++i)
-        m_answers->setField(kTick.arg(i + 1), onScreen.ticks[i]);
+        m_answers->setField(kTicks[i], onScreen.ticks[i]);
     m_answers->setField(QStringLiteral("wendatidaan"), onScreen.text);
     m_answers->Update();
 }
@@ -161,8 +175,8 @@ double ExamAttempt::SumFenShu()
         std::array<QVariant, 6> correct;
         std::array<QVariant, 6> ticks;
         for (int i = 0; i < 6; ++i) {
-            correct[i] = rows.Fields(kFlag.arg(i + 1));
-            ticks[i] = rows.Fields(kTick.arg(i + 1));
+            correct[i] = rows.Fields(kFlags[i]);
+            ticks[i] = rows.Fields(kTicks[i]);
         }
         rows.setField(QStringLiteral("zongdefen"),
                       score(correct, ticks, rows.Fields(QStringLiteral("meigexuanzedefen")),

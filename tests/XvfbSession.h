@@ -76,6 +76,13 @@ public:
         return {};
     }
 
+    // The names of the windows on the display, for failure messages.
+    QString windowNames()
+    {
+        return xdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("."),
+                        QStringLiteral("getwindowname"), QStringLiteral("%@")});
+    }
+
     void focus(const QString& window)
     {
         xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});

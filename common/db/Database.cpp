@@ -217,6 +217,7 @@ QSqlQuery& prepared(const QSqlDatabase& db, const QString& sql)
     auto it = perConnection.find(sql);
     if (it == perConnection.end()) {
         QSqlQuery q(db);
+        q.setForwardOnly(true); // rows are read once, never kept twice
         if (!q.prepare(sql))
             throw DbError(DbError::tableOf(sql), q.lastError().text(), sql);
         it = perConnection.insert(sql, q);

@@ -12,7 +12,10 @@ namespace Db {
 
 struct OpenOptions
 {
-    int busyTimeoutMs = 8000; // how long a statement waits for another writer
+    // How long a statement waits for another writer. Long: a hundred exam
+    // machines storing answers at once queue for the file, and an exam must
+    // never end because the wait ran out.
+    int busyTimeoutMs = 60000;
     bool createIfMissing = true;
 };
 

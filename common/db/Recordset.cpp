@@ -144,10 +144,9 @@ void Recordset::load(const QString& sql, const QVariantList& values)
         }
     }
 
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!q.prepare(select))
-        fail(q.lastError().text(), sql);
+    // The same lists are opened again and again (a question per move): the
+    // statement is prepared once per text.
+    QSqlQuery& q = Db::prepared(m_db, select);
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())
@@ -176,8 +175,10 @@ void Recordset::load(const QString& sql, const QVariantList& values)
         row.changed.resize(int(m_columns.size()));
         m_rows.append(std::move(row));
     }
-    if (q.lastError().isValid())
-        fail(q.lastError().text(), sql);
+    const QSqlError error = q.lastError();
+    q.finish();
+    if (error.isValid())
+        fail(error.text(), sql);
     m_pos = m_rows.isEmpty() ? -1 : 0;
 }
 

@@ -311,6 +311,7 @@ void Reader::bodyWord(Keyword kw, const Token& t)
         s.dest = Destination::Picture;
         m_picture = PictureInfo();
         m_pictureHex.clear();
+        m_pictureNibble = -1;
         m_pictureBinary.clear();
         break;
     case Keyword::field:

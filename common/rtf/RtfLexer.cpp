@@ -1,5 +1,7 @@
 #include "RtfLexer.h"
 
+#include <array>
+
 #include <climits>
 
 namespace Rtf {
@@ -31,10 +33,16 @@ inline int hexValue(char c)
 
 // Bytes that end a text run: group marks, the escape and the line ends and
 // NULs that RTF ignores.
-inline bool endsText(unsigned char c)
-{
-    return c == '{' || c == '}' || c == '\\' || c == '\r' || c == '\n' || c == 0;
-}
+// The bytes that end a run of text, as a table: the text loop runs over
+// every byte of a document, pictures' hex digits included.
+constexpr std::array<bool, 256> textEnds = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {'{', '}', '\\', '\r', '\n', '\0'})
+        table[c] = true;
+    return table;
+}();
+
+inline bool endsText(unsigned char c) { return textEnds[c]; }
 
 } // namespace
 

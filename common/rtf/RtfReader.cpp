@@ -4,6 +4,8 @@
 
 #include <QTextDocument>
 
+#include <array>
+
 namespace Rtf {
 
 void Reader::run()
@@ -86,12 +88,43 @@ bool Reader::groupEnd()
 }
 
 
+void Reader::appendPictureHex(const char* data, int length)
+{
+    // Anything but a hex digit is skipped, as between the lines of the data.
+    static const auto digits = [] {
+        std::array<signed char, 256> table{};
+        table.fill(-1);
+        for (int c = '0'; c <= '9'; ++c)
+            table[c] = char(c - '0');
+        for (int c = 'a'; c <= 'f'; ++c)
+            table[c] = char(c - 'a' + 10);
+        for (int c = 'A'; c <= 'F'; ++c)
+            table[c] = char(c - 'A' + 10);
+        return table;
+    }();
+    const qsizetype start = m_pictureHex.size();
+    m_pictureHex.resize(start + length / 2 + 1);
+    char* out = m_pictureHex.data() + start;
+    for (int i = 0; i < length; ++i) {
+        const int d = digits[static_cast<unsigned char>(data[i])];
+        if (d < 0)
+            continue;
+        if (m_pictureNibble < 0) {
+            m_pictureNibble = d;
+        } else {
+            *out++ = char((m_pictureNibble << 4) | d);
+            m_pictureNibble = -1;
+        }
+    }
+    m_pictureHex.resize(out - m_pictureHex.constData());
+}
+
 void Reader::text(const char* data, int length)
 {
     GroupState& s = top();
     switch (s.dest) {
     case Destination::Skip: return;
-    case Destination::Picture: m_pictureHex.append(data, length); return;
+    case Destination::Picture: appendPictureHex(data, length); return;
     case Destination::ColorTable:
         for (int i = 0; i < length; ++i) {
             if (data[i] != ';')
@@ -244,9 +277,9 @@ void Reader::finishPicture(const GroupState& parent)
 {
     if (parent.dest != Destination::Body || parent.ch.hidden)
         return;
-    const QByteArray data =
-        m_pictureBinary.isEmpty() ? QByteArray::fromHex(m_pictureHex) : m_pictureBinary;
+    const QByteArray data = m_pictureBinary.isEmpty() ? m_pictureHex : m_pictureBinary;
     m_pictureHex.clear();
+    m_pictureNibble = -1;
     m_pictureBinary.clear();
     const DecodedPicture picture = m_pictures.decode(m_picture, data);
     const QTextImageFormat format = RtfImage::addImage(m_doc, picture.image, picture.displaySize,

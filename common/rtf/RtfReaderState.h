@@ -163,7 +163,11 @@ private:
     bool m_formatValid = false;
 
     PictureInfo m_picture;
+    // The picture's hex digits, decoded as they arrive (a digit left over at
+    // the end of a run waits in m_pictureNibble for its partner).
     QByteArray m_pictureHex;
+    int m_pictureNibble = -1;
+    void appendPictureHex(const char* data, int length);
     QByteArray m_pictureBinary;
 
     std::vector<CellDef> m_rowDef;

@@ -19,6 +19,13 @@ QDateTime GetServerTime()
     return QDateTime::currentDateTime();
 }
 
+qint64 secondsSinceEpoch()
+{
+    if (fixedTime())
+        return fixedTime()->toSecsSinceEpoch();
+    return QDateTime::currentSecsSinceEpoch();
+}
+
 void setFixedTime(const QDateTime& time) { fixedTime() = time; }
 
 void advance(qint64 seconds)

@@ -9,6 +9,9 @@ namespace Clock {
 
 QDateTime GetServerTime();
 
+// The same reading as seconds since 1970 (UTC): cheap, no time-zone work.
+qint64 secondsSinceEpoch();
+
 // Test hooks: a fixed time that stays until changed, and a way back to the
 // real clock.
 void setFixedTime(const QDateTime& time);

@@ -29,15 +29,30 @@ QString formatId(const QDateTime& time, int randomPart)
          + QStringLiteral("%1").arg(randomPart, 4, 10, QLatin1Char('0'));
 }
 
+// The 14 time digits of the current second. Turning the clock into local
+// time is costly (the time zone is looked up every time), and a start of an
+// attempt draws a hundred ids in the same second.
+QString secondDigits()
+{
+    static qint64 lastSecond = -1;
+    static QString lastDigits;
+    const qint64 second = Clock::secondsSinceEpoch();
+    if (second != lastSecond) {
+        lastSecond = second;
+        lastDigits = QDateTime::fromSecsSinceEpoch(second).toString(QStringLiteral("yyyyMMddHHmmss"));
+    }
+    return lastDigits;
+}
+
 QString NewId()
 {
     QMutexLocker lock(&issuedMutex());
     for (;;) {
-        const QDateTime now = Clock::GetServerTime();
+        const QString prefix = secondDigits();
         // Every value of 1..9000 with equal chance.
         for (int attempt = 0; attempt < 20000; ++attempt) {
             const int n = int(QRandomGenerator::global()->bounded(9000)) + 1;
-            const QString id = formatId(now, n);
+            const QString id = prefix + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
             if (!issued().contains(id)) {
                 issued().insert(id);
                 return id;

@@ -171,7 +171,7 @@ void tst_examdesk_e2e::killedMidExamKeepsStoredAnswers()
     // The student starts again: refused, nothing new written.
     QProcess* again = startExamdesk();
     const QString dialog = m_x.waitForWindow(QStringLiteral("开始考试"), 60000);
-    QVERIFY2(!dialog.isEmpty(), qPrintable(output(again)));
+    QVERIFY2(!dialog.isEmpty(), qPrintable(output(again) + QStringLiteral("\nwindows: ") + m_x.windowNames()));
     m_x.type(dialog, QStringLiteral("20260001"));
     m_x.key(dialog, QStringLiteral("Tab"));
     m_x.type(dialog, QStringLiteral("202612130001"));
