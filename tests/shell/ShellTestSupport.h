@@ -1,0 +1,94 @@
+#pragma once
+
+// Helpers of the shell tests: teacher rows, and answering the login window
+// that the main window opens modally while it loads.
+#include "common/db/Database.h"
+#include "common/util/NewId.h"
+#include "common/util/PasswordHash.h"
+#include "examadmin/shell/frmLogin.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+namespace ShellTest {
+
+// Adds an account with the password stored as the program stores it. A null
+// rights value leaves qx Null.
+inline QString addTeacher(const QString& loginName, const QString& password, const QString& name,
+                          const QVariant& rights = QVariant(), const QString& storedPw = QString())
+{
+    const QString id = NewId();
+    Db::exec(QStringLiteral("insert into teacher (id, loginname, pw, chineseName, xingbie, jiaoshizhenghao, qx) "
+                            "values (?, ?, ?, ?, ?, ?, ?)"),
+             {id, loginName, storedPw.isEmpty() ? PasswordHash::hash(password) : storedPw, name, QString(),
+              QString(), rights});
+    return id;
+}
+
+inline QVariant teacherValue(const QString& loginName, const QString& column)
+{
+    return Db::scalar(QStringLiteral("select ") + column + QStringLiteral(" from teacher where loginname = ?"),
+                      {loginName});
+}
+
+inline int rowCount(const QString& table)
+{
+    return Db::scalar(QStringLiteral("select count(*) from ") + table).toInt();
+}
+
+// Waits (in the modal loop that is about to start) for the login window,
+// then types the name and the password and clicks "确定", or clicks "取消".
+// Returns the window's address as seen, for the caller's checks.
+class LoginAnswer : public QObject
+{
+public:
+    LoginAnswer(const QString& name, const QString& password, bool cancel = false)
+        : m_name(name)
+        , m_password(password)
+        , m_cancel(cancel)
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tryAnswer(); });
+        m_timer.start();
+    }
+
+    bool answered() const { return m_answered; }
+    QString prefilledName() const { return m_prefilledName; }
+    QString prefilledPassword() const { return m_prefilledPassword; }
+
+private:
+    void tryAnswer()
+    {
+        auto* login = qobject_cast<frmLogin*>(QApplication::activeModalWidget());
+        if (!login)
+            return;
+        m_timer.stop();
+        m_answered = true;
+        m_prefilledName = login->loginname->text();
+        m_prefilledPassword = login->pw->text();
+        if (m_cancel) {
+            QTest::mouseClick(login->Command2, Qt::LeftButton);
+            return;
+        }
+        login->loginname->setText(m_name);
+        login->pw->setText(m_password);
+        QTest::mouseClick(login->Command1, Qt::LeftButton);
+        // A refused login leaves the window open; give up rather than hang.
+        if (login->isVisible())
+            QTest::mouseClick(login->Command2, Qt::LeftButton);
+    }
+
+    QTimer m_timer;
+    QString m_name;
+    QString m_password;
+    bool m_cancel;
+    bool m_answered = false;
+    QString m_prefilledName;
+    QString m_prefilledPassword;
+};
+
+} // namespace ShellTest
