@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
+
 namespace ShellTest {
 
 // Adds an account with the password stored as the program stores it. A null
@@ -67,6 +69,15 @@ private:
         if (!login)
             return;
         m_timer.stop();
+        QPointer<frmLogin> alive(login);
+        QTimer::singleShot(0, this, [this, alive] {
+            if (alive)
+                answer(alive);
+        });
+    }
+
+    void answer(frmLogin* login)
+    {
         m_answered = true;
         m_prefilledName = login->loginname->text();
         m_prefilledPassword = login->pw->text();
@@ -90,5 +101,30 @@ private:
     QString m_prefilledName;
     QString m_prefilledPassword;
 };
+
+// Runs the action once a visible top-level window of that class appears
+// (in a modal loop that is about to start), polling every few milliseconds.
+template <class Window>
+void whenShown(QObject* context, std::function<void(Window*)> action)
+{
+    auto* timer = new QTimer(context);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, context, [timer, action] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<Window*>(w); window && window->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                // Acting from a later turn of the loop makes sure the modal
+                // loop runs, so that closing the window ends it.
+                QPointer<Window> alive(window);
+                QTimer::singleShot(0, window, [alive, action] {
+                    if (alive)
+                        action(alive);
+                });
+                return;
+            }
+    });
+    timer->start();
+}
 
 } // namespace ShellTest
