@@ -114,6 +114,8 @@ void mainform::setPaneShown(bool shown)
 
 void mainform::probeInternet(ProbePurpose purpose)
 {
+    if (!paneConfigured())
+        return; // no address: nothing is ever sent
     if (m_probe)
         return; // one probe at a time; the running one decides
     m_probe = m_network->head(freshRequest(m_probeUrl));
