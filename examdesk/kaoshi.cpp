@@ -1,8 +1,309 @@
 #include "examdesk/kaoshi.h"
 
+#include "common/app/MsgForm.h"
+#include "common/app/ProcessValues.h"
+#include "common/db/FieldTransfer.h"
+#include "common/ui/RichTextField.h"
+#include "common/ui/SoundControls.h"
+#include "common/util/Clock.h"
+#include "common/util/Messages.h"
+#include "common/util/NumberText.h"
+#include "common/util/ScratchDir.h"
+#include "examdesk/beginkaoshiForm.h"
+#include "examdesk/showchengji.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+const QString kChoiceSingle = QStringLiteral("单选题");
+const QString kChoiceMultiple = QStringLiteral("多选题");
+
+QString plainNumber(double value) { return QString::number(value, 'g', 15); }
+
+} // namespace
+
 kaoshi::kaoshi(QWidget* parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("kaoshi"));
     setWindowTitle(QStringLiteral("Zelbrin考试系统"));
+    buildLayout();
+    installKeyHandling();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(3000);
+    connect(Timer1, &QTimer::timeout, this, &kaoshi::Timer1_Timer);
+    connect(Command1, &QPushButton::clicked, this, &kaoshi::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &kaoshi::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &kaoshi::Command3_Click);
+}
+
+kaoshi::~kaoshi() = default;
+
+QString kaoshi::timeText(const QDateTime& time) { return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+qint64 kaoshi::elapsedMinutes(const QDateTime& a, const QDateTime& b)
+{
+    const QDateTime from(a.date(), QTime(a.time().hour(), a.time().minute()));
+    const QDateTime to(b.date(), QTime(b.time().hour(), b.time().minute()));
+    return from.secsTo(to) / 60;
+}
+
+double kaoshi::remainingMinutes() const
+{
+    return NumberText::read(kaoshishijian->text()) - double(elapsedMinutes(StartTime, Clock::GetServerTime()));
+}
+
+bool kaoshi::load()
+{
+    beginkaoshiForm signIn(this);
+    signIn.exec();
+    if (!ProcessValues::SignInConfirmed)
+        return false;
+    shitimuluid->setText(signIn.paperNumber());
+    kaoshirenxuehao->setText(signIn.studentNumber());
+    return MyConndb();
+}
+
+bool kaoshi::MyConndb()
+{
+    BusyNotice busy(this);
+    StartTime = Clock::GetServerTime();
+    kaishishijian1->setText(timeText(StartTime));
+    sound->setUp();
+
+    const ExamAttempt::Admission admission = m_attempt.admit(kaoshirenxuehao->text(), shitimuluid->text());
+    if (admission != ExamAttempt::Admission::Admitted) {
+        Messages::show(ExamAttempt::messageFor(admission));
+        return false;
+    }
+
+    Recordset& paper = m_attempt.paper();
+    const QVariant minutes = paper.Fields(QStringLiteral("kaoshishijian"));
+    kaoshishijian->setText(minutes.isValid() ? plainNumber(minutes.toDouble()) : QString());
+    shengyushijian->setText(plainNumber(remainingMinutes()));
+    CurrentTime = Clock::GetServerTime();
+    dangqianshijian1->setText(timeText(CurrentTime));
+    EndTime = Clock::GetServerTime().addSecs(qint64(NumberText::read(kaoshishijian->text()) * 60));
+    jieshushijian1->setText(timeText(EndTime));
+    shitimiaoshu->setText(paper.Fields(QStringLiteral("shitimiaoshu")).toString());
+    kebie->setText(paper.Fields(QStringLiteral("timukebie")).toString());
+    kaoshileixing->setText(paper.Fields(QStringLiteral("kaoshileixing")).toString());
+    kaoshifaqidanwei->setText(paper.Fields(QStringLiteral("kaoshifaqidanwei")).toString());
+    kaoshizhixingdanwei->setText(paper.Fields(QStringLiteral("kaoshizhixingdanwei")).toString());
+
+    Recordset& student = m_attempt.student();
+    kaoshirenxingming->setText(student.Fields(QStringLiteral("Name")).toString());
+    nianji->setText(student.Fields(QStringLiteral("nianji")).toString());
+    banji->setText(student.Fields(QStringLiteral("banji")).toString());
+
+    kaoshiID->setText(m_attempt.start(Clock::GetServerTime()));
+    Timer1->start();
+    MyShowData();
+    return true;
+}
+
+void kaoshi::showColumn(RichTextField* field, Recordset& row, const QString& column)
+{
+    const QString path = ScratchDir::file(QStringLiteral("a.rtf"));
+    if (FieldToFile(row, column, path))
+        field->loadFile(path);
+    else
+        field->setEmpty();
+}
+
+void kaoshi::MyShowData()
+{
+    Recordset& rows = m_attempt.AnswerRows();
+    if (rows.RecordCount() == 0 || rows.isBOF() || rows.isEOF())
+        return;
+    const ExamAttempt::Answer stored = m_attempt.storedAnswer();
+    for (int i = 0; i < 6; ++i)
+        Check2[i]->setChecked(stored.ticks[i] == 1);
+    timushuoming->setPlainText(rows.Fields(QStringLiteral("timushuoming")).toString());
+
+    m_question = OpenRecordset(QStringLiteral("select * from shiti where id=?"), {rows.Fields(QStringLiteral("shitiid"))});
+    // A question deleted from the bank after the paper was made still has its
+    // answer row: it shows empty and takes a written answer, rather than
+    // ending the exam.
+    const bool found = m_question->RecordCount() > 0;
+    if (found) {
+        showColumn(shitineirong, *m_question, QStringLiteral("shitineirong"));
+        for (int i = 0; i < 6; ++i)
+            showColumn(wenti[i], *m_question, QStringLiteral("shitixuanze%1").arg(i + 1));
+        sound->showQuestion(*m_question);
+    } else {
+        shitineirong->setEmpty();
+        for (RichTextField* choice : qAsConst(wenti))
+            choice->setEmpty();
+    }
+    QFile::remove(ScratchDir::file(QStringLiteral("a.rtf")));
+
+    for (int i = 0; i < 6; ++i) {
+        const bool offered =
+            found && m_question->Fields(QStringLiteral("xuanze%1youxiao").arg(i + 1)).toDouble() == 1.0;
+        Check2[i]->setVisible(offered && !m_timeUp);
+        wenti[i]->setVisible(offered);
+        Label1[i]->setVisible(offered);
+        Label21[i]->setVisible(offered);
+    }
+    wendatidaan->setPlainText(stored.text);
+    shitileixing = found ? m_question->Fields(QStringLiteral("shitileixing")).toString().trimmed() : QString();
+    const bool choice = shitileixing == kChoiceSingle || shitileixing == kChoiceMultiple;
+    Frame5->setVisible(!choice);
+    Frame6->setVisible(choice);
+    Label16->setText(QStringLiteral("(") + shitileixing + QStringLiteral(")"));
+}
+
+ExamAttempt::Answer kaoshi::answerOnScreen() const
+{
+    ExamAttempt::Answer answer;
+    for (int i = 0; i < 6; ++i)
+        answer.ticks[i] = Check2[i]->isChecked() ? 1 : 0;
+    answer.text = wendatidaan->toPlainText();
+    return answer;
+}
+
+void kaoshi::move(int direction)
+{
+    sound->leaveQuestion();
+    Recordset& rows = m_attempt.AnswerRows();
+    if (rows.RecordCount() == 0 || rows.isBOF() || rows.isEOF())
+        return;
+    m_attempt.SaveCurrentData(answerOnScreen());
+    wendatidaan->clear();
+    if (direction < 0) {
+        rows.MovePrevious();
+        if (rows.isBOF())
+            rows.MoveFirst();
+    } else {
+        rows.MoveNext();
+        if (rows.isEOF())
+            rows.MoveLast();
+    }
+    MyShowData();
+}
+
+void kaoshi::Command1_Click()
+{
+    if (!m_timeUp)
+        move(-1);
+}
+
+void kaoshi::Command2_Click()
+{
+    if (!m_timeUp)
+        move(+1);
+}
+
+void kaoshi::Command3_Click()
+{
+    if (Messages::ask(QStringLiteral("你确认结束考试吗？")))
+        close();
+}
+
+void kaoshi::CheckIfDanXuan(int index)
+{
+    if (shitileixing != kChoiceSingle)
+        return;
+    for (int i = 0; i < 6; ++i)
+        if (i != index)
+            Check2[i]->setChecked(false);
+}
+
+bool kaoshi::MyKeyDown(int key)
+{
+    switch (key) {
+    case Qt::Key_PageUp:
+        Command1_Click();
+        return true;
+    case Qt::Key_PageDown:
+        Command2_Click();
+        return true;
+    case Qt::Key_F1:
+    case Qt::Key_F2:
+    case Qt::Key_F3:
+    case Qt::Key_F4:
+    case Qt::Key_F5:
+    case Qt::Key_F6: {
+        const int i = key - Qt::Key_F1;
+        if (!m_timeUp && !Frame6->isHidden() && !Label1[i]->isHidden()) {
+            Check2[i]->setChecked(!Check2[i]->isChecked());
+            CheckIfDanXuan(i);
+        }
+        return true;
+    }
+    case Qt::Key_F7:
+        if (!m_timeUp && !Frame5->isHidden())
+            wendatidaan->setFocus();
+        return true;
+    case Qt::Key_F8:
+        sound->play();
+        return true;
+    case Qt::Key_F9:
+        sound->stop();
+        return true;
+    case Qt::Key_F10:
+        Command3_Click();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void kaoshi::Timer1_Timer()
+{
+    if (m_closing)
+        return;
+    CurrentTime = Clock::GetServerTime();
+    dangqianshijian1->setText(timeText(CurrentTime));
+    const double remaining = remainingMinutes();
+    shengyushijian->setText(plainNumber(remaining));
+    // A safety copy of the answer on screen, so that a machine that dies
+    // loses at most the last few seconds of typing.
+    if (!m_timeUp)
+        m_attempt.saveIfChanged(answerOnScreen());
+    if (remaining <= 5) {
+        Label15->setText(QStringLiteral("考试很快就要结束！请抓紧时间！"));
+        Label15->show();
+    }
+    if (remaining <= 0) {
+        m_attempt.SaveCurrentData(answerOnScreen());
+        Label15->setText(QStringLiteral("考试已经结束，本系统将在2分钟后自动关闭！请按“结束考试”按钮退出考试。"));
+        Label15->show();
+        Command1->setEnabled(false);
+        Command2->setEnabled(false);
+        for (QCheckBox* box : qAsConst(Check2))
+            box->hide();
+        wendatidaan->hide();
+        m_timeUp = true;
+    }
+    if (remaining <= -2)
+        close();
+}
+
+void kaoshi::closeEvent(QCloseEvent* event)
+{
+    if (m_closing || m_attempt.attemptId().isEmpty() || m_attempt.isHandedIn()) {
+        event->accept();
+        return;
+    }
+    m_closing = true;
+    Timer1->stop();
+    sound->leaveQuestion();
+    const double total = m_attempt.handIn(answerOnScreen());
+    m_result = new showchengji(ExamAttempt::resultText(total));
+    m_result->setAttribute(Qt::WA_DeleteOnClose);
+    m_result->show();
+    event->accept();
 }

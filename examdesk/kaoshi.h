@@ -1,12 +1,117 @@
 #pragma once
 
-#include <QMainWindow>
+#include "examdesk/ExamAttempt.h"
 
-// The exam window of examdesk.
+#include <QDateTime>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+class RichTextField;
+class SoundControls;
+class showchengji;
+
+// The exam window: loads the paper after the sign-in, writes the attempt's
+// rows, shows the questions one at a time against the clock, and hands the
+// paper in when it closes, whatever closes it.
 class kaoshi : public QMainWindow
 {
     Q_OBJECT
 
 public:
     explicit kaoshi(QWidget* parent = nullptr);
+    ~kaoshi() override;
+
+    // Loading: the sign-in, the admission checks and the attempt's rows.
+    // False when the program is to end here (given up or refused; the
+    // refusal's message has been shown).
+    bool load();
+
+    // Loading steps 5 to 16 for a student and paper already signed in.
+    bool MyConndb();
+    void MyShowData();
+    void CheckIfDanXuan(int index);
+    // A key of the window's keyboard commands; true when it was one of them.
+    bool MyKeyDown(int key);
+
+    ExamAttempt& attempt() { return m_attempt; }
+    ExamAttempt::Answer answerOnScreen() const;
+    // Minutes from a to b counted as minute boundaries crossed.
+    static qint64 elapsedMinutes(const QDateTime& a, const QDateTime& b);
+    bool isTimeUp() const { return m_timeUp; }
+    QPointer<showchengji> resultWindow() const { return m_result; }
+
+    // Fields, named as the window names them.
+    QLineEdit* shitimuluid = nullptr;
+    QLineEdit* shitimiaoshu = nullptr;
+    QLineEdit* kebie = nullptr;
+    QLineEdit* kaoshileixing = nullptr;
+    QLineEdit* kaoshifaqidanwei = nullptr;
+    QLineEdit* kaoshizhixingdanwei = nullptr;
+    QLineEdit* kaoshirenxuehao = nullptr;
+    QLineEdit* kaoshirenxingming = nullptr;
+    QLineEdit* nianji = nullptr;
+    QLineEdit* banji = nullptr;
+    QLineEdit* kaishishijian1 = nullptr;
+    QLineEdit* jieshushijian1 = nullptr;
+    QLineEdit* kaoshishijian = nullptr;
+    QLineEdit* dangqianshijian1 = nullptr;
+    QLineEdit* shengyushijian = nullptr;
+    QLineEdit* kaoshiID = nullptr;
+    RichTextField* shitineirong = nullptr;
+    QPlainTextEdit* timushuoming = nullptr;
+    QLabel* Label16 = nullptr;
+    QLabel* Label15 = nullptr;
+    QString shitileixing; // hidden: the type that drives the layout
+    QGroupBox* Frame6 = nullptr;
+    QList<QCheckBox*> Check2;
+    QList<QLabel*> Label1;
+    QList<RichTextField*> wenti;
+    QList<QLabel*> Label21;
+    QGroupBox* Frame5 = nullptr;
+    QLabel* Label19 = nullptr;
+    QPlainTextEdit* wendatidaan = nullptr;
+    QPushButton* Command1 = nullptr; // 上一题(Page Up)
+    QPushButton* Command2 = nullptr; // 下一题(Page Down)
+    QPushButton* Command3 = nullptr; // 结束考试(F10)
+    SoundControls* sound = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    QDateTime StartTime;
+    QDateTime CurrentTime;
+    QDateTime EndTime;
+
+public slots:
+    // One tick of the clock (every 3000 ms).
+    void Timer1_Timer();
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildLayout();
+    void installKeyHandling();
+    void move(int direction);
+    void showColumn(RichTextField* field, Recordset& row, const QString& column);
+    double remainingMinutes() const;
+    static QString timeText(const QDateTime& time);
+
+    ExamAttempt m_attempt;
+    RecordsetPtr m_question; // QuestionRow
+    bool m_timeUp = false;
+    bool m_closing = false;
+    QPointer<showchengji> m_result;
 };

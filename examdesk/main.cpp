@@ -9,7 +9,14 @@ int main(int argc, char** argv)
     config.programName = QStringLiteral("examdesk");
     config.programTitle = QStringLiteral("Zelbrin考试系统");
     config.versionText = QStringLiteral("版本3.0");
-    config.createFirstWindow = [] { return new kaoshi; };
+    config.createFirstWindow = []() -> QWidget* {
+        auto* window = new kaoshi;
+        if (!window->load()) {
+            delete window;
+            return nullptr;
+        }
+        return window;
+    };
     config.showMaximized = true;
     return runProgram(app, config);
 }

@@ -25,7 +25,6 @@ QString databaseFilePath(const StartupConfig& config)
 int runProgram(QApplication& app, const StartupConfig& config)
 {
     Messages::setProgramTitle(config.programTitle);
-    app.setApplicationDisplayName(config.programTitle);
     if (!Messages::hasBackend())
         MessageBoxes::install();
 

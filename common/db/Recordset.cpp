@@ -447,6 +447,8 @@ const QString& Recordset::insertSql(const QBitArray& columns)
             marks << QStringLiteral("?");
         }
     }
+    if (names.isEmpty())
+        return m_insertSql[columns] = QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" DEFAULT VALUES");
     return m_insertSql[columns] = QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (")
                                   + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
                                   + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
@@ -543,6 +545,7 @@ void Recordset::CancelUpdate()
         m_rows.remove(row);
         m_pos = m_rows.isEmpty() ? -1 : int(m_rows.size()) - 1;
         emit rowRemoved(row);
+        emit currentChanged(m_pos);
         return;
     }
     r.values = r.original;

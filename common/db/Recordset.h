@@ -64,6 +64,8 @@ public:
 
     bool isUpdatable() const { return !m_table.isEmpty(); }
     bool isEditing() const;
+    // True after Delete() until the cursor moves: there is no current row.
+    bool isCurrentDeleted() const { return m_currentDeleted; }
     QString tableName() const { return m_table; }
     QSqlDatabase connection() const { return m_db; }
 

@@ -3,9 +3,12 @@
 #include "common/util/Messages.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QMessageBox>
 
 namespace {
+
+Q_LOGGING_CATEGORY(messagesLog, "exam.messages")
 
 QMessageBox::Icon toQt(Messages::Icon icon)
 {
@@ -29,12 +32,16 @@ class WidgetBackend : public Messages::Backend
 public:
     void show(const QString& text, const QString& title, Messages::Icon icon) override
     {
+        // Every message also goes to the log, so that what a user was told can
+        // be found again after a failure.
+        qCInfo(messagesLog).noquote() << title << text;
         QMessageBox box(toQt(icon), title, text, QMessageBox::Ok, QApplication::activeWindow());
         box.exec();
     }
 
     bool ask(const QString& text, const QString& title) override
     {
+        qCInfo(messagesLog).noquote() << title << text;
         QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
                         QApplication::activeWindow());
         box.setDefaultButton(QMessageBox::Yes);

@@ -5,6 +5,7 @@
 #include "common/db/SqlFilter.h"
 #include "common/util/NewId.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 // The contract every window relies on: a snapshot with both-way moves,
@@ -32,6 +33,7 @@ private slots:
     void nonSelectStatementRuns();
     void insertWithTakenIssuedIdDrawsAFreshOne();
     void insertWithTakenTypedIdFails();
+    void newRowWithoutValuesAndCancel();
     void filterKeepsTypedTextOutOfSql_data();
     void filterKeepsTypedTextOutOfSql();
     void filterDateRange();
@@ -290,6 +292,31 @@ void tst_recordset::insertWithTakenTypedIdFails()
     QVERIFY_THROWS_EXCEPTION(DbError, rs->Update());
     QCOMPARE(Db::scalar(QStringLiteral("select Name from student where id='20260001'")).toString(),
              QStringLiteral("甲"));
+}
+
+void tst_recordset::newRowWithoutValuesAndCancel()
+{
+    addTeacher(QStringLiteral("1"), QStringLiteral("a"));
+    RecordsetPtr rs = OpenRecordset(QStringLiteral("select * from teacher where id='1'"));
+    // A new row with nothing set cannot be stored (it has no id): a clear
+    // error from the database, not broken SQL.
+    rs->AddNew();
+    try {
+        rs->Update();
+        QFAIL("a row without an id must not be stored");
+    } catch (const DbError& e) {
+        QVERIFY2(e.reason().contains(QLatin1String("NOT NULL")), qPrintable(e.reason()));
+    }
+    QSignalSpy moved(rs.get(), &Recordset::currentChanged);
+    rs->CancelUpdate();
+    QCOMPARE(rs->RecordCount(), 1);
+    QCOMPARE(moved.count(), 1);
+    QCOMPARE(rs->Fields(QStringLiteral("id")).toString(), QStringLiteral("1"));
+    rs->Delete();
+    QVERIFY(rs->isCurrentDeleted());
+    rs->MoveNext();
+    QVERIFY(!rs->isCurrentDeleted());
+    QVERIFY(rs->isEOF());
 }
 
 void tst_recordset::filterKeepsTypedTextOutOfSql_data()

@@ -1,0 +1,84 @@
+#include "common/ui/ReportLayouts.h"
+
+namespace ReportLayouts {
+
+namespace {
+// The measures of the report texts, in points.
+constexpr double kSchoolSize = 16;
+constexpr double kTitleSize = 14;
+constexpr double kBodySize = 10.5;
+constexpr double kFooterSize = 9;
+} // namespace
+
+ReportLayout chengjiReport(const QString& schoolName)
+{
+    using Item = ReportItem;
+    ReportLayout r;
+    r.name = QStringLiteral("chengjiReport");
+    // A4 upright, 15 mm margins: 180 mm of width to print on.
+    const double width = 180;
+    const Qt::Alignment centre = Qt::AlignHCenter | Qt::AlignVCenter;
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+
+    // Columns: name, student number, score.
+    const double nameX = 2, nameW = 56;
+    const double idX = 62, idW = 76;
+    const double scoreX = 140, scoreW = 38;
+
+    r.pageHeader.height = 40;
+    r.pageHeader.items = {
+        Item::makeText({0, 0, width, 9}, schoolName).font(kSchoolSize, true).align(centre),
+        Item::makeLabel({0, 10, width, 9}, QStringLiteral("title"))
+            .font(kTitleSize, true)
+            .align(centre),
+        Item::makeLabel({100, 21, width - 100, 7}, QStringLiteral("date"),
+                        QStringLiteral("考试时间："))
+            .font(kBodySize)
+            .align(right),
+        Item::makeText({nameX, 31, nameW, 8}, QStringLiteral("姓名")).font(kBodySize, true),
+        Item::makeText({idX, 31, idW, 8}, QStringLiteral("学号")).font(kBodySize, true),
+        Item::makeText({scoreX, 31, scoreW, 8}, QStringLiteral("考试成绩"))
+            .font(kBodySize, true)
+            .align(right),
+    };
+
+    r.detail.height = 8;
+    r.detail.items = {
+        Item::makeLine(0, 0, width, 0),
+        Item::makeField({nameX, 0, nameW, 8}, QStringLiteral("name")).font(kBodySize),
+        Item::makeField({idX, 0, idW, 8}, QStringLiteral("studentid")).font(kBodySize),
+        Item::makeField({scoreX, 0, scoreW, 8}, QStringLiteral("kaoshichengji"))
+            .font(kBodySize)
+            .align(right),
+        Item::makeLine(0, 8, width, 8),
+    };
+
+    r.pageFooter.height = 10;
+    r.pageFooter.items = {
+        Item::makePageNumber({0, 2, width, 8}, QStringLiteral("第%1页共%2页"))
+            .font(kFooterSize)
+            .align(centre),
+    };
+
+    using F = ReportItem::Function;
+    const QString score = QStringLiteral("kaoshichengji");
+    const QString twoDecimals = QStringLiteral("0.00");
+    r.reportFooter.height = 22;
+    r.reportFooter.items = {
+        Item::makeSummary({0, 4, width, 8}, F::Count, QString(), QStringLiteral("0"),
+                          QStringLiteral("参加考试总人数："))
+            .font(kBodySize, true),
+        Item::makeSummary({0, 13, 60, 8}, F::Highest, score, twoDecimals,
+                          QStringLiteral("最高分："))
+            .font(kBodySize),
+        Item::makeSummary({60, 13, 60, 8}, F::Lowest, score, twoDecimals,
+                          QStringLiteral("最低分："))
+            .font(kBodySize),
+        Item::makeSummary({120, 13, 60, 8}, F::Average, score, twoDecimals,
+                          QStringLiteral("平均分："))
+            .font(kBodySize),
+    };
+    return r;
+}
+
+} // namespace ReportLayouts

@@ -1,0 +1,198 @@
+#include "examdesk/ExamAttempt.h"
+
+#include "common/db/Database.h"
+#include "common/util/NewId.h"
+
+namespace {
+
+const QString kFlag = QStringLiteral("shifouzhengque%1");
+const QString kTick = QStringLiteral("xuanze%1");
+
+// A number of a row, Null read as 0.
+double numberOr0(const QVariant& v) { return v.isValid() ? v.toDouble() : 0.0; }
+
+bool isOne(const QVariant& v) { return v.isValid() && v.toDouble() == 1.0; }
+
+} // namespace
+
+QString ExamAttempt::messageFor(Admission admission)
+{
+    switch (admission) {
+    case Admission::AlreadySat:
+        return QStringLiteral("你已经参加了本考题的考试！");
+    case Admission::PaperDeleted:
+        return QStringLiteral("该考试已经被删除！");
+    case Admission::NoStudent:
+        return QStringLiteral("没有这个学生！");
+    case Admission::NoQuestions:
+        return QStringLiteral("该试卷没有题目！");
+    case Admission::Admitted:
+        break;
+    }
+    return QString();
+}
+
+ExamAttempt::Admission ExamAttempt::admit(const QString& studentNumber, const QString& paperNumber)
+{
+    m_studentNumber = studentNumber;
+    m_paperNumber = paperNumber;
+    // Any earlier attempt at the paper blocks, whatever its state; results
+    // entered by hand have an empty paper and block nothing.
+    const RecordsetPtr earlier = OpenRecordset(
+        QStringLiteral("select * from kaoshichengji where studentid=? and shitimuluid=?"), {studentNumber, paperNumber});
+    if (earlier->RecordCount() > 0)
+        return Admission::AlreadySat;
+    m_paper = OpenRecordset(QStringLiteral("select * from shitimulu where id=?"), {paperNumber});
+    if (m_paper->RecordCount() == 0)
+        return Admission::PaperDeleted;
+    m_student = OpenRecordset(QStringLiteral("select * from student where id=?"), {studentNumber});
+    if (m_student->RecordCount() == 0)
+        return Admission::NoStudent;
+    const QVariant questions =
+        Db::scalar(QStringLiteral("select count(*) from shijuan where shitimuluid=?"), {paperNumber});
+    if (questions.toInt() == 0)
+        return Admission::NoQuestions;
+    return Admission::Admitted;
+}
+
+QString ExamAttempt::start(const QDateTime& now)
+{
+    Db::Transaction transaction;
+
+    RecordsetPtr result = OpenRecordset(QStringLiteral("select * from kaoshichengji where id='0' "));
+    result->AddNew();
+    result->setField(QStringLiteral("Id"), NewId());
+    result->setField(QStringLiteral("studentid"), m_studentNumber);
+    result->setField(QStringLiteral("shitimuluid"), m_paperNumber);
+    result->setField(QStringLiteral("shitimiaoshu"), m_paper->Fields(QStringLiteral("shitimiaoshu")));
+    result->setField(QStringLiteral("kaoshikemu"), m_paper->Fields(QStringLiteral("timukebie")));
+    result->setField(QStringLiteral("kaoshijibie"), QStringLiteral("学校级"));
+    result->setField(QStringLiteral("kaoshileixing"), m_paper->Fields(QStringLiteral("kaoshileixing")));
+    result->setField(QStringLiteral("kaoshifaqidanwei"), m_paper->Fields(QStringLiteral("kaoshifaqidanwei")));
+    result->setField(QStringLiteral("kaoshizhixingdanwei"), m_paper->Fields(QStringLiteral("kaoshizhixingdanwei")));
+    result->setField(QStringLiteral("kaoshichengjipaiming"), 0);
+    result->setField(QStringLiteral("KaoShichengJi"), 0);
+    result->setField(QStringLiteral("kaoshirennianji"), m_student->Fields(QStringLiteral("nianji")));
+    result->setField(QStringLiteral("kaoshirenbanji"), m_student->Fields(QStringLiteral("banji")));
+    result->setField(QStringLiteral("kaoshishijian"), now);
+    result->setField(QStringLiteral("kaoshishuoming"), QString(QLatin1String("")));
+    result->setField(QStringLiteral("shifoupingjuan"), QStringLiteral("否"));
+    result->Update();
+    // The id as written: a fresh one when another machine took the first.
+    m_attemptId = result->Fields(QStringLiteral("id")).toString();
+
+    const RecordsetPtr members =
+        OpenRecordset(QStringLiteral("select * from shijuan where shitimuluid=? order by paixu"), {m_paperNumber});
+    RecordsetPtr answers = OpenRecordset(QStringLiteral("select * from kaoshijilu where id='0'"));
+    for (; !members->isEOF(); members->MoveNext()) {
+        answers->AddNew();
+        answers->setField(QStringLiteral("id"), NewId());
+        answers->setField(QStringLiteral("kaoshiID"), m_attemptId);
+        answers->setField(QStringLiteral("studentid"), m_studentNumber);
+        answers->setField(QStringLiteral("shitimuluid"), m_paperNumber);
+        for (const char* column : {"shitiid", "timushuoming", "meigexuanzedefen", "meigecuowujianfen", "zongdefen",
+                                   "paixu"}) {
+            const QString name = QString::fromLatin1(column);
+            answers->setField(name, members->Fields(name));
+        }
+        for (int i = 1; i <= 6; ++i) {
+            answers->setField(kFlag.arg(i), members->Fields(kFlag.arg(i)));
+            answers->setField(kTick.arg(i), 0);
+        }
+        answers->setField(QStringLiteral("wendatidaan"), QString(QLatin1String("")));
+        answers->Update();
+    }
+    transaction.commit();
+
+    // The questions in the paper's order, equal positions in the order written.
+    m_answers = OpenRecordset(QStringLiteral("select * from kaoshijilu where kaoshiid=? order by paixu, rowid"),
+                              {m_attemptId});
+    return m_attemptId;
+}
+
+ExamAttempt::Answer ExamAttempt::storedAnswer() const
+{
+    Answer answer;
+    for (int i = 0; i < 6; ++i)
+        answer.ticks[i] = isOne(m_answers->Fields(kTick.arg(i + 1))) ? 1 : 0;
+    answer.text = m_answers->Fields(QStringLiteral("wendatidaan")).toString();
+    return answer;
+}
+
+void ExamAttempt::SaveCurrentData(const Answer& onScreen)
+{
+    for (int i = 0; i < 6; ++i)
+        m_answers->setField(kTick.arg(i + 1), onScreen.ticks[i]);
+    m_answers->setField(QStringLiteral("wendatidaan"), onScreen.text);
+    m_answers->Update();
+}
+
+bool ExamAttempt::saveIfChanged(const Answer& onScreen)
+{
+    if (m_handedIn || !m_answers || m_answers->isBOF() || m_answers->isEOF() || storedAnswer() == onScreen)
+        return false;
+    SaveCurrentData(onScreen);
+    return true;
+}
+
+double ExamAttempt::score(const std::array<QVariant, 6>& correct, const std::array<QVariant, 6>& ticks,
+                          const QVariant& perChoice, const QVariant& deduction)
+{
+    const double p = numberOr0(perChoice);
+    const double d = numberOr0(deduction);
+    double s = 0;
+    for (int i = 0; i < 6; ++i)
+        if (isOne(correct[i]) && isOne(ticks[i]))
+            s += p;
+    for (int i = 0; i < 6; ++i) {
+        // Only two numbers can differ: a Null on either side costs nothing.
+        if (correct[i].isValid() && ticks[i].isValid() && correct[i].toDouble() != ticks[i].toDouble())
+            s -= d;
+    }
+    return s;
+}
+
+double ExamAttempt::SumFenShu()
+{
+    Recordset& rows = *m_answers;
+    if (rows.RecordCount() == 0)
+        return 0;
+    for (rows.MoveFirst(); !rows.isEOF(); rows.MoveNext()) {
+        std::array<QVariant, 6> correct;
+        std::array<QVariant, 6> ticks;
+        for (int i = 0; i < 6; ++i) {
+            correct[i] = rows.Fields(kFlag.arg(i + 1));
+            ticks[i] = rows.Fields(kTick.arg(i + 1));
+        }
+        rows.setField(QStringLiteral("zongdefen"),
+                      score(correct, ticks, rows.Fields(QStringLiteral("meigexuanzedefen")),
+                            rows.Fields(QStringLiteral("meigecuowujianfen"))));
+    }
+    double total = 0;
+    for (rows.MoveFirst(); !rows.isEOF(); rows.MoveNext())
+        total += numberOr0(rows.Fields(QStringLiteral("zongdefen")));
+    return total;
+}
+
+double ExamAttempt::handIn(const Answer& onScreen)
+{
+    if (m_handedIn)
+        return m_total;
+    Db::Transaction transaction;
+    if (!m_answers->isBOF() && !m_answers->isEOF())
+        SaveCurrentData(onScreen);
+    const double total = SumFenShu();
+    RecordsetPtr result = OpenRecordset(QStringLiteral("select * from kaoshichengji where id=?"), {m_attemptId});
+    result->setField(QStringLiteral("KaoShichengJi"), total);
+    result->Update();
+    transaction.commit();
+    m_handedIn = true;
+    m_total = total;
+    return total;
+}
+
+QString ExamAttempt::resultText(double total)
+{
+    // A plain decimal: no separators, no trailing zeros, a minus sign when negative.
+    return QStringLiteral("本次考试选择题得分为：") + QString::number(total, 'g', 15);
+}

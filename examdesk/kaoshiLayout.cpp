@@ -1,0 +1,240 @@
+// The exam window's widgets and the routing of its keys and mouse presses.
+#include "examdesk/kaoshi.h"
+
+#include "common/ui/RichTextField.h"
+#include "common/ui/SoundControls.h"
+#include "common/ui/MediaPlayer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit* field(QWidget* parent, const char* name)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setReadOnly(true);
+    return edit;
+}
+
+QLabel* caption(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+} // namespace
+
+void kaoshi::buildLayout()
+{
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+
+    // Paper and student.
+    auto* info = new QGroupBox(central);
+    info->setObjectName(QStringLiteral("Frame1"));
+    auto* infoGrid = new QGridLayout(info);
+    shitimuluid = field(info, "shitimuluid");
+    shitimiaoshu = field(info, "shitimiaoshu");
+    kebie = field(info, "kebie");
+    kaoshileixing = field(info, "kaoshileixing");
+    kaoshifaqidanwei = field(info, "kaoshifaqidanwei");
+    kaoshizhixingdanwei = field(info, "kaoshizhixingdanwei");
+    kaoshirenxuehao = field(info, "kaoshirenxuehao");
+    kaoshirenxingming = field(info, "kaoshirenxingming");
+    nianji = field(info, "nianji");
+    banji = field(info, "banji");
+    const QList<QPair<QString, QLineEdit*>> infoFields{
+        {QStringLiteral("试题目录ID"), shitimuluid},      {QStringLiteral("试题描述"), shitimiaoshu},
+        {QStringLiteral("试题科目"), kebie},              {QStringLiteral("考试类型"), kaoshileixing},
+        {QStringLiteral("考试发起单位"), kaoshifaqidanwei}, {QStringLiteral("考试执行单位"), kaoshizhixingdanwei},
+        {QStringLiteral("考试人学号"), kaoshirenxuehao},   {QStringLiteral("考试人姓名"), kaoshirenxingming},
+        {QStringLiteral("考试人年级"), nianji},            {QStringLiteral("考试人班级"), banji},
+    };
+    for (int i = 0; i < infoFields.size(); ++i) {
+        const int row = i / 5;
+        const int col = (i % 5) * 2;
+        infoGrid->addWidget(caption(infoFields[i].first, info), row, col);
+        infoGrid->addWidget(infoFields[i].second, row, col + 1);
+        infoGrid->setColumnStretch(col + 1, 1);
+    }
+
+    // The question.
+    Label16 = new QLabel(QStringLiteral("题目类型"), central);
+    Label16->setObjectName(QStringLiteral("Label16"));
+    QFont typeFont = Label16->font();
+    typeFont.setBold(true);
+    Label16->setFont(typeFont);
+    auto* contentCaption = new QLabel(QStringLiteral("试题内容："), central);
+    shitineirong = new RichTextField(central);
+    shitineirong->setObjectName(QStringLiteral("shitineirong"));
+    shitineirong->setReadOnly(true);
+    shitineirong->setMinimumHeight(160);
+    timushuoming = new QPlainTextEdit(central);
+    timushuoming->setObjectName(QStringLiteral("timushuoming"));
+    timushuoming->setReadOnly(true);
+    timushuoming->setMaximumHeight(56);
+
+    Frame6 = new QGroupBox(central);
+    Frame6->setObjectName(QStringLiteral("Frame6"));
+    auto* choices = new QGridLayout(Frame6);
+    for (int i = 0; i < 6; ++i) {
+        auto* box = new QCheckBox(Frame6);
+        box->setObjectName(QStringLiteral("Check2_%1").arg(i));
+        auto* label = new QLabel(QStringLiteral("选择%1：").arg(i + 1), Frame6);
+        label->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        auto* text = new RichTextField(Frame6);
+        text->setObjectName(QStringLiteral("wenti_%1").arg(i));
+        text->setReadOnly(true);
+        text->setMinimumHeight(44);
+        text->setMaximumHeight(110);
+        auto* hint = new QLabel(QStringLiteral("F%1").arg(i + 1), Frame6);
+        hint->setObjectName(QStringLiteral("Label21_%1").arg(i));
+        choices->addWidget(box, i, 0);
+        choices->addWidget(label, i, 1);
+        choices->addWidget(text, i, 2);
+        choices->addWidget(hint, i, 3);
+        Check2 << box;
+        Label1 << label;
+        wenti << text;
+        Label21 << hint;
+    }
+    choices->setColumnStretch(2, 1);
+
+    Frame5 = new QGroupBox(central);
+    Frame5->setObjectName(QStringLiteral("Frame5"));
+    Label19 = new QLabel(QStringLiteral("在下面的文本框内填写答案(按F7将输入焦点切换到输入框)："), Frame5);
+    Label19->setObjectName(QStringLiteral("Label19"));
+    wendatidaan = new QPlainTextEdit(Frame5);
+    wendatidaan->setObjectName(QStringLiteral("wendatidaan"));
+    wendatidaan->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    wendatidaan->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    wendatidaan->setLineWrapMode(QPlainTextEdit::NoWrap);
+    auto* answerLayout = new QVBoxLayout(Frame5);
+    answerLayout->addWidget(Label19);
+    answerLayout->addWidget(wendatidaan);
+    Frame5->hide();
+
+    auto* question = new QVBoxLayout;
+    auto* questionHead = new QHBoxLayout;
+    questionHead->addWidget(contentCaption);
+    questionHead->addWidget(Label16);
+    questionHead->addStretch(1);
+    question->addLayout(questionHead);
+    question->addWidget(shitineirong, 3);
+    question->addWidget(timushuoming);
+    question->addWidget(Frame6, 4);
+    question->addWidget(Frame5, 4);
+
+    // Times and sound, at the side.
+    auto* side = new QVBoxLayout;
+    auto* times = new QGridLayout;
+    kaishishijian1 = field(central, "kaishishijian1");
+    jieshushijian1 = field(central, "jieshushijian1");
+    kaoshishijian = field(central, "kaoshishijian");
+    dangqianshijian1 = field(central, "dangqianshijian1");
+    shengyushijian = field(central, "shengyushijian");
+    const QList<QPair<QString, QLineEdit*>> timeFields{
+        {QStringLiteral("考试开始时间"), kaishishijian1}, {QStringLiteral("考试结束时间"), jieshushijian1},
+        {QStringLiteral("考试总时间"), kaoshishijian},    {QStringLiteral("当前时间"), dangqianshijian1},
+        {QStringLiteral("剩余时间"), shengyushijian},
+    };
+    const int timeWidth = fontMetrics().horizontalAdvance(QStringLiteral("2026-12-13 15:31:45")) + 20;
+    for (int i = 0; i < timeFields.size(); ++i) {
+        timeFields[i].second->setMinimumWidth(timeWidth);
+        times->addWidget(caption(timeFields[i].first, central), i, 0);
+        times->addWidget(timeFields[i].second, i, 1);
+        if (timeFields[i].second == kaoshishijian || timeFields[i].second == shengyushijian)
+            times->addWidget(new QLabel(QStringLiteral("分钟"), central), i, 2);
+    }
+    side->addLayout(times);
+    sound = new SoundControls(central);
+    auto* soundButtons = new QHBoxLayout;
+    soundButtons->addWidget(sound->Command6);
+    soundButtons->addWidget(sound->Command7);
+    side->addLayout(soundButtons);
+    side->addWidget(sound->MediaPlayer1);
+    side->addWidget(sound->Frame7, 1);
+    side->addStretch(1);
+
+    auto* middle = new QHBoxLayout;
+    middle->addLayout(question, 4);
+    middle->addLayout(side, 1);
+
+    // Warning, buttons and the attempt's id.
+    Label15 = new QLabel(central);
+    Label15->setObjectName(QStringLiteral("Label15"));
+    Label15->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
+    Label15->hide();
+    Command1 = new QPushButton(QStringLiteral("上一题(Page Up)"), central);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command2 = new QPushButton(QStringLiteral("下一题(Page Down)"), central);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    Command3 = new QPushButton(QStringLiteral("结束考试(F10)"), central);
+    Command3->setObjectName(QStringLiteral("Command3"));
+    kaoshiID = field(central, "kaoshiID");
+    kaoshiID->setMaximumWidth(200);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel(QStringLiteral("考试id:"), central));
+    bottom->addWidget(kaoshiID);
+    bottom->addSpacing(12);
+    bottom->addWidget(Label15, 1);
+    bottom->addStretch(0);
+    bottom->addWidget(Command1);
+    bottom->addWidget(Command2);
+    bottom->addWidget(Command3);
+
+    auto* layout = new QVBoxLayout(central);
+    layout->addWidget(info);
+    layout->addLayout(middle, 1);
+    layout->addLayout(bottom);
+    resize(1200, 800);
+}
+
+void kaoshi::installKeyHandling()
+{
+    const auto widgets = findChildren<QWidget*>();
+    for (QWidget* w : widgets) {
+        if (w == Command1 || w == Command2 || w == Command3 || w == kaoshiID)
+            continue;
+        w->installEventFilter(this);
+    }
+}
+
+bool kaoshi::eventFilter(QObject* watched, QEvent* event)
+{
+    const int box = Check2.indexOf(qobject_cast<QCheckBox*>(watched));
+    if (box >= 0 && event->type() == QEvent::MouseButtonPress) {
+        // The single-choice rule runs before the click toggles the box.
+        CheckIfDanXuan(box);
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (box >= 0 && key->key() == Qt::Key_Space)
+        CheckIfDanXuan(box);
+    if (!MyKeyDown(key->key()))
+        return false;
+    // The keys keep working whichever field was clicked: the focus goes back
+    // to the question, except into and while in the answer box.
+    // A move from the answer box to a choice question hides the box: the
+    // focus then goes back to the question too.
+    const bool answering = (watched == wendatidaan || watched == wendatidaan->viewport()) && wendatidaan->isVisible();
+    if (key->key() != Qt::Key_F7 && !answering && !m_closing)
+        shitineirong->setFocus();
+    return true;
+}

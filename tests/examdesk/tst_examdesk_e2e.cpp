@@ -1,0 +1,196 @@
+#include "ExamFixture.h"
+#include "XvfbSession.h"
+
+#include "common/db/Database.h"
+
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace ExamFixture;
+
+// The real examdesk program on a private X display, driven with real key
+// events: a whole exam, and a machine that dies half-way through one.
+class tst_examdesk_e2e : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void wholeExamWithRealKeys();
+    void killedMidExamKeepsStoredAnswers();
+
+private:
+    QProcess* startExamdesk();
+    QString signIn(QProcess* desk);
+    void dismissMixerMessage();
+    QString output(QProcess* p);
+
+    XvfbSession m_x;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QList<QProcess*> m_processes;
+};
+
+void tst_examdesk_e2e::initTestCase()
+{
+    if (!XvfbSession::available())
+        QSKIP("Xvfb and xdotool are needed (scripts/install-deps installs them)");
+    QVERIFY(m_x.start());
+}
+
+void tst_examdesk_e2e::init()
+{
+    // The program and its database side by side in a folder of their own.
+    m_dir = std::make_unique<QTemporaryDir>();
+    const QString program = m_dir->path() + QStringLiteral("/examdesk");
+    QVERIFY(QFile::copy(QStringLiteral(EXAMDESK_BIN), program));
+    QVERIFY(Db::openShared(m_dir->path() + QStringLiteral("/exam.mdb")).isEmpty());
+    addStudent(QStringLiteral("20260001"), QStringLiteral("张三"));
+    addPaper(QStringLiteral("202612130001"));
+    Question single;
+    single.correct = {0, 1, 0, 0, 0, 0};
+    Question essay;
+    essay.type = QStringLiteral("问答题");
+    essay.correct = {0, 0, 0, 0, 0, 0};
+    addQuestion(QStringLiteral("202612130001"), 1, single);
+    addQuestion(QStringLiteral("202612130001"), 2, essay);
+    Db::closeShared();
+}
+
+void tst_examdesk_e2e::cleanup()
+{
+    for (QProcess* p : m_processes) {
+        p->kill();
+        p->waitForFinished(5000);
+    }
+    qDeleteAll(m_processes);
+    m_processes.clear();
+    Db::closeShared();
+}
+
+QProcess* tst_examdesk_e2e::startExamdesk()
+{
+    auto* p = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_x.display());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("TMPDIR"), m_dir->path());
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("exam.messages.info=true"));
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->start(m_dir->path() + QStringLiteral("/examdesk"), {});
+    m_processes << p;
+    return p;
+}
+
+// A machine without a sound mixer says so when the exam loads; the exam goes on.
+void tst_examdesk_e2e::dismissMixerMessage()
+{
+    const QString box = m_x.waitForWindow(QStringLiteral("Volume Control"), 200);
+    if (!box.isEmpty())
+        m_x.key(box, QStringLiteral("Return"));
+}
+
+QString tst_examdesk_e2e::output(QProcess* p) { return QString::fromUtf8(p->readAll()); }
+
+// Types the student number and the paper number and confirms with the
+// keyboard; gives the exam window.
+QString tst_examdesk_e2e::signIn(QProcess* desk)
+{
+    const QString dialog = m_x.waitForWindow(QStringLiteral("开始考试"), 60000);
+    if (dialog.isEmpty())
+        return {};
+    m_x.type(dialog, QStringLiteral("20260001"));
+    m_x.key(dialog, QStringLiteral("Tab"));
+    m_x.type(dialog, QStringLiteral("202612130001"));
+    m_x.key(dialog, QStringLiteral("Return")); // Enter moves on to 确认
+    m_x.key(dialog, QStringLiteral("space"));
+    Q_UNUSED(desk);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 30000) {
+        dismissMixerMessage();
+        const QString exam = m_x.waitForWindow(QStringLiteral("^Zelbrin考试系统$"), 500);
+        if (!exam.isEmpty())
+            return exam;
+    }
+    return {};
+}
+
+void tst_examdesk_e2e::wholeExamWithRealKeys()
+{
+    QProcess* desk = startExamdesk();
+    const QString exam = signIn(desk);
+    QVERIFY2(!exam.isEmpty(), qPrintable(output(desk)));
+    m_x.key(exam, QStringLiteral("F2"));   // the right choice of question 1
+    m_x.key(exam, QStringLiteral("Next")); // Page Down stores it
+    m_x.key(exam, QStringLiteral("F7"));
+    m_x.type(exam, QStringLiteral("photosynthesis"));
+    m_x.key(exam, QStringLiteral("F10"));
+    // The confirmation: Yes is its default button.
+    QThread::msleep(500);
+    m_x.key(m_x.xdotool({QStringLiteral("getwindowfocus")}), QStringLiteral("Return"));
+    QVERIFY(!m_x.waitForWindow(QStringLiteral("考试成绩")).isEmpty());
+    QVERIFY(desk->waitForFinished(20000)); // the result window closes itself and the program ends
+    QCOMPARE(desk->exitCode(), 0);
+
+    QVERIFY(Db::openShared(m_dir->path() + QStringLiteral("/exam.mdb")).isEmpty());
+    QCOMPARE(Db::scalar(QStringLiteral("select kaoshichengji from kaoshichengji")).toDouble(), 2.0);
+    QCOMPARE(Db::scalar(QStringLiteral("select xuanze2 from kaoshijilu where shitiid like '%-1'")).toInt(), 1);
+    QCOMPARE(Db::scalar(QStringLiteral("select wendatidaan from kaoshijilu where shitiid like '%-2'")).toString(),
+             QStringLiteral("photosynthesis"));
+}
+
+void tst_examdesk_e2e::killedMidExamKeepsStoredAnswers()
+{
+    QProcess* desk = startExamdesk();
+    const QString exam = signIn(desk);
+    QVERIFY2(!exam.isEmpty(), qPrintable(output(desk)));
+    m_x.key(exam, QStringLiteral("F3"));
+    m_x.key(exam, QStringLiteral("Next"));
+    m_x.key(exam, QStringLiteral("F7"));
+    m_x.type(exam, QStringLiteral("half an essay"));
+    QThread::msleep(3500); // one tick of the clock keeps a copy of the typing
+    ::kill(pid_t(desk->processId()), SIGKILL);
+    QVERIFY(desk->waitForFinished(10000));
+
+    QVERIFY(Db::openShared(m_dir->path() + QStringLiteral("/exam.mdb")).isEmpty());
+    QCOMPARE(Db::scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    QCOMPARE(Db::scalar(QStringLiteral("select xuanze3 from kaoshijilu where shitiid like '%-1'")).toInt(), 1);
+    QCOMPARE(Db::scalar(QStringLiteral("select wendatidaan from kaoshijilu where shitiid like '%-2'")).toString(),
+             QStringLiteral("half an essay"));
+    QCOMPARE(Db::scalar(QStringLiteral("select kaoshichengji from kaoshichengji")).toDouble(), 0.0);
+    QCOMPARE(Db::scalar(QStringLiteral("select shifoupingjuan from kaoshichengji")).toString(), QStringLiteral("否"));
+    Db::closeShared();
+
+    // The student starts again: refused, nothing new written.
+    QProcess* again = startExamdesk();
+    const QString dialog = m_x.waitForWindow(QStringLiteral("开始考试"), 60000);
+    QVERIFY2(!dialog.isEmpty(), qPrintable(output(again)));
+    m_x.type(dialog, QStringLiteral("20260001"));
+    m_x.key(dialog, QStringLiteral("Tab"));
+    m_x.type(dialog, QStringLiteral("202612130001"));
+    m_x.key(dialog, QStringLiteral("Return"));
+    m_x.key(dialog, QStringLiteral("space"));
+    QElapsedTimer waited;
+    waited.start();
+    QString log;
+    while (!log.contains(QStringLiteral("你已经参加了本考题的考试！")) && waited.elapsed() < 30000) {
+        dismissMixerMessage();
+        again->waitForReadyRead(300);
+        log += output(again);
+    }
+    QVERIFY2(log.contains(QStringLiteral("你已经参加了本考题的考试！")), qPrintable(log));
+    m_x.key(m_x.xdotool({QStringLiteral("getwindowfocus")}), QStringLiteral("Return"));
+    QVERIFY(again->waitForFinished(20000));
+    QVERIFY(Db::openShared(m_dir->path() + QStringLiteral("/exam.mdb")).isEmpty());
+    QCOMPARE(count(QStringLiteral("kaoshichengji")), 1);
+}
+
+QTEST_GUILESS_MAIN(tst_examdesk_e2e)
+#include "tst_examdesk_e2e.moc"
