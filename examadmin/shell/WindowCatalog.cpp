@@ -1,6 +1,9 @@
 #include "examadmin/shell/WindowCatalog.h"
 
+#include "examadmin/reference/ReferenceListForm.h"
 #include "examadmin/shell/ChangePasswordForm.h"
+#include "examadmin/shell/QuanXian.h"
+#include "examadmin/shell/inputteacher.h"
 #include "examadmin/shell/xitongshezhiForm.h"
 
 #include <QHash>
@@ -16,10 +19,18 @@ QWidget* make(QWidget* parent)
 
 const QHash<QString, Factory>& factories()
 {
-    static const QHash<QString, Factory> all{
-        {QStringLiteral("ChangePasswordForm"), make<ChangePasswordForm>},
-        {QStringLiteral("xitongshezhiForm"), make<xitongshezhiForm>},
-    };
+    static const QHash<QString, Factory> all = [] {
+        QHash<QString, Factory> windows{
+            {QStringLiteral("ChangePasswordForm"), make<ChangePasswordForm>},
+            {QStringLiteral("xitongshezhiForm"), make<xitongshezhiForm>},
+            {QStringLiteral("QuanXian"), make<QuanXian>},
+            {QStringLiteral("inputteacher"), make<inputteacher>},
+        };
+        for (const ReferenceList& list : ReferenceList::all())
+            windows.insert(list.windowName,
+                           [list](QWidget* parent) -> QWidget* { return new ReferenceListForm(list, parent); });
+        return windows;
+    }();
     return all;
 }
 

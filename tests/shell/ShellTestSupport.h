@@ -5,6 +5,7 @@
 #include "common/db/Database.h"
 #include "common/util/NewId.h"
 #include "common/util/PasswordHash.h"
+#include "common/ui/DataGrid.h"
 #include "examadmin/shell/frmLogin.h"
 
 #include <QApplication>
@@ -40,6 +41,42 @@ inline QVariant teacherValue(const QString& loginName, const QString& column)
 inline int rowCount(const QString& table)
 {
     return Db::scalar(QStringLiteral("select count(*) from ") + table).toInt();
+}
+
+// The grid row whose column holds the value, or -1.
+inline int gridRowOf(DataGrid* grid, const QString& column, const QVariant& value)
+{
+    const RecordsetPtr rs = grid->recordset();
+    const int c = rs->columnIndex(column);
+    for (int row = 0; row < rs->RecordCount(); ++row)
+        if (rs->valueAt(row, c) == value)
+            return row;
+    return -1;
+}
+
+// Clicks a cell of the grid as the user would (the grid must be shown).
+inline void clickGridCell(DataGrid* grid, int row, int column = 0)
+{
+    const QModelIndex index = grid->model()->index(row, column);
+    grid->scrollTo(index);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(index).center());
+}
+
+// The texts of one grid column, top to bottom.
+inline QStringList gridColumnTexts(DataGrid* grid, int column)
+{
+    QStringList out;
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        out << grid->model()->index(row, column).data().toString();
+    return out;
+}
+
+inline QStringList gridHeadings(DataGrid* grid)
+{
+    QStringList out;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        out << grid->model()->headerData(c, Qt::Horizontal).toString();
+    return out;
 }
 
 // Waits (in the modal loop that is about to start) for the login window,
