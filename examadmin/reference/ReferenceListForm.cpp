@@ -7,6 +7,7 @@
 #include "examadmin/shell/AdminWindows.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,6 +61,7 @@ ReferenceListForm::ReferenceListForm(const ReferenceList& list, QWidget* parent)
 
     DataGrid1 = new DataGrid(this);
     DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
+    DataGrid1->horizontalHeader()->setStretchLastSection(true);
     if (!list.everyColumn)
         DataGrid1->setColumns({{list.label, list.nameColumn}});
 
@@ -79,6 +81,13 @@ ReferenceListForm::ReferenceListForm(const ReferenceList& list, QWidget* parent)
     // The table name comes from the fixed list above, never from input.
     m_rows = OpenRecordset(QStringLiteral("select * from ") + list.table + QStringLiteral(" order by id"));
     DataGrid1->setRecordset(m_rows);
+    if (list.everyColumn) {
+        // Columns are sized to the rows present when the list opens; an
+        // empty list would leave the id column as narrow as its heading.
+        const int id = m_rows->columnIndex(QStringLiteral("id"));
+        if (id >= 0)
+            DataGrid1->setColumnWidth(id, DataGrid1->fontMetrics().horizontalAdvance(NewId()) + 16);
+    }
 
     connect(Command1, &QPushButton::clicked, this, &ReferenceListForm::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &ReferenceListForm::Command2_Click);

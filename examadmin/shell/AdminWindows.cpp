@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QShortcut>
 
 namespace AdminWindows {
@@ -41,6 +42,24 @@ protected:
     }
 };
 
+// A new window opens centred over the main window, inside its screen.
+void placeOverOwner(QWidget* window)
+{
+    QWidget* main = registry().owner;
+    if (!main || !main->isVisible())
+        return;
+    QRect frame(QPoint(0, 0), window->size());
+    frame.moveCenter(main->frameGeometry().center());
+    if (const QScreen* screen = main->screen()) {
+        const QRect area = screen->availableGeometry();
+        frame.moveRight(qMin(frame.right(), area.right()));
+        frame.moveBottom(qMin(frame.bottom(), area.bottom()));
+        frame.moveLeft(qMax(frame.left(), area.left()));
+        frame.moveTop(qMax(frame.top(), area.top()));
+    }
+    window->move(frame.topLeft());
+}
+
 } // namespace
 
 QWidget* owner() { return registry().owner; }
@@ -61,6 +80,7 @@ QWidget* open(const QString& name, const std::function<QWidget*(QWidget* parent)
         window->setObjectName(name);
         window->setAttribute(Qt::WA_DeleteOnClose);
         registry().open.insert(name, window);
+        placeOverOwner(window);
     }
     if (window->isMinimized())
         window->showNormal();

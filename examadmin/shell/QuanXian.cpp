@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -22,6 +23,7 @@ QuanXian::QuanXian(QWidget* parent)
 
     DataGrid1 = new DataGrid(this);
     DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
+    DataGrid1->horizontalHeader()->setStretchLastSection(true);
     DataGrid1->setColumns({{QStringLiteral("登录名称"), QStringLiteral("loginname")},
                            {QStringLiteral("姓名"), QStringLiteral("chineseName")},
                            {QStringLiteral("教师证号"), QStringLiteral("jiaoshizhenghao")}});

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,6 +54,7 @@ inputteacher::inputteacher(QWidget* parent)
 
     DataGrid1 = new DataGrid(this);
     DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
+    DataGrid1->horizontalHeader()->setStretchLastSection(true);
     DataGrid1->setColumns({{QStringLiteral("姓名"), QStringLiteral("chineseName")},
                            {QStringLiteral("登录名称"), QStringLiteral("loginname")},
                            {QStringLiteral("教师证号"), QStringLiteral("jiaoshizhenghao")}});
