@@ -6,6 +6,7 @@
 
 #include "common/app/frmSplash.h"
 #include "common/db/DeliveredData.h"
+#include "common/db/Settings.h"
 #include "common/util/Messages.h"
 #include "examadmin/shell/AdminProgram.h"
 #include "examadmin/shell/AdminWindows.h"
@@ -48,6 +49,9 @@ private slots:
     void missingHelpNamesThePath();
     void helpPagesLinkToPagesThatExist();
     void helpDescribesEveryMenuEntry();
+    void settingsWindowShowsAndStoresTheSettings();
+    void settingsWindowRefusesBadValues_data();
+    void settingsWindowRefusesBadValues();
 
 private:
     // A main window loaded with a login as that account.
@@ -434,6 +438,70 @@ void tst_mainform::helpDescribesEveryMenuEntry()
         captions << b->text();
     for (const QString& caption : captions)
         QVERIFY2(all.contains(QStringLiteral("“") + caption + QStringLiteral("”")), qPrintable(caption));
+}
+
+void tst_mainform::settingsWindowShowsAndStoresTheSettings()
+{
+    Settings::setValue(Settings::Key::SchoolName, QStringLiteral("第一中学"));
+    xitongshezhiForm window;
+    QCOMPARE(window.windowTitle(), QStringLiteral("系统设置"));
+    QCOMPARE(window.xuexiaomingcheng->text(), QStringLiteral("第一中学"));
+    QCOMPARE(window.xinxiyedizhi->text(), QString());
+    QCOMPARE(window.lianwangtancedizhi->text(), QString());
+    QCOMPARE(window.xinzhanghaochushimima->text(), QStringLiteral("907318"));
+    QCOMPARE(window.guanliyuanchushimima->text(), QStringLiteral("kvxrel"));
+
+    window.xuexiaomingcheng->setText(QStringLiteral(" 实验中学 "));
+    window.xinxiyedizhi->setText(QStringLiteral(" http://school.example/news "));
+    window.lianwangtancedizhi->setText(QStringLiteral("https://school.example/"));
+    window.xinzhanghaochushimima->setText(QStringLiteral("begin2024"));
+    window.guanliyuanchushimima->setText(QString());
+    QTest::mouseClick(window.Command1, Qt::LeftButton);
+    QCOMPARE(Messages::recorded(), QStringList{QStringLiteral("设置已保存！")});
+    QCOMPARE(Settings::schoolName(), QStringLiteral("实验中学"));
+    QCOMPARE(Settings::infoPageAddress(), QStringLiteral("http://school.example/news"));
+    QCOMPARE(Settings::probeAddress(), QStringLiteral("https://school.example/"));
+    QCOMPARE(Settings::newAccountPassword(), QStringLiteral("begin2024"));
+    QCOMPARE(Settings::firstAccountPassword(), QString());
+
+    // The login no longer offers a password; the main window shows the school.
+    frmLogin login;
+    QCOMPARE(login.pw->text(), QString());
+    mainform main;
+    QVERIFY(main.findChild<QLabel*>(QStringLiteral("welcome"))->text().contains(QStringLiteral("实验中学")));
+    QCOMPARE(main.MyUrl->text(), QStringLiteral("http://school.example/news"));
+}
+
+void tst_mainform::settingsWindowRefusesBadValues_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("probe");
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<QString>("message");
+    const QString address = QStringLiteral("地址必须以 http:// 或 https:// 开头！");
+    QTest::newRow("page without scheme") << "school.example" << "" << "907318" << address;
+    QTest::newRow("probe on ftp") << "" << "ftp://school.example/" << "907318" << address;
+    QTest::newRow("page with no host") << "http://" << "" << "907318" << address;
+    QTest::newRow("five-letter password") << "" << "" << "abcde" << QStringLiteral("密码必须要6个以上字母！");
+    QTest::newRow("six blanks") << "" << "" << "      " << QStringLiteral("密码必须要6个以上字母！");
+}
+
+void tst_mainform::settingsWindowRefusesBadValues()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, probe);
+    QFETCH(QString, initial);
+    QFETCH(QString, message);
+    xitongshezhiForm window;
+    window.xuexiaomingcheng->setText(QStringLiteral("不应保存"));
+    window.xinxiyedizhi->setText(page);
+    window.lianwangtancedizhi->setText(probe);
+    window.xinzhanghaochushimima->setText(initial);
+    QTest::mouseClick(window.Command1, Qt::LeftButton);
+    QCOMPARE(Messages::recorded(), QStringList{message});
+    QCOMPARE(Settings::schoolName(), QString());
+    QCOMPARE(Settings::infoPageAddress(), QString());
+    QCOMPARE(Settings::newAccountPassword(), QStringLiteral("907318"));
 }
 
 QTEST_MAIN(tst_mainform)
