@@ -1,15 +1,22 @@
 #include "common/app/ExamApplication.h"
 #include "common/app/Startup.h"
+#include "examadmin/shell/AdminProgram.h"
 #include "examadmin/shell/mainform.h"
+
+#include <memory>
 
 int main(int argc, char** argv)
 {
     ExamApplication app(argc, argv);
     StartupConfig config;
     config.programName = QStringLiteral("examadmin");
-    config.programTitle = QStringLiteral("Zelbrin考试及学生档案管理系统");
-    config.versionText = QStringLiteral("版本3.5");
+    config.programTitle = AdminProgram::programTitle();
+    config.versionText = AdminProgram::versionText();
     config.managementProgram = true;
-    config.createFirstWindow = [] { return new mainform; };
+    // The main window's loading runs the login; without a login there is no window.
+    config.createFirstWindow = []() -> QWidget* {
+        auto window = std::make_unique<mainform>();
+        return window->load() ? window.release() : nullptr;
+    };
     return runProgram(app, config);
 }

@@ -1,0 +1,108 @@
+#include "examadmin/shell/AdminWindows.h"
+
+#include "common/ui/ListFill.h"
+
+#include <QHash>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QShortcut>
+
+namespace AdminWindows {
+namespace {
+
+struct Registry
+{
+    QPointer<QWidget> owner;
+    QHash<QString, QPointer<QWidget>> open;
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+// Turns Enter into Tab in the fields it watches.
+class EnterAsTabFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                EnterAsTab(key);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A new window opens centred over the main window, inside its screen.
+void placeOverOwner(QWidget* window)
+{
+    QWidget* main = registry().owner;
+    if (!main || !main->isVisible())
+        return;
+    QRect frame(QPoint(0, 0), window->size());
+    frame.moveCenter(main->frameGeometry().center());
+    if (const QScreen* screen = main->screen()) {
+        const QRect area = screen->availableGeometry();
+        frame.moveRight(qMin(frame.right(), area.right()));
+        frame.moveBottom(qMin(frame.bottom(), area.bottom()));
+        frame.moveLeft(qMax(frame.left(), area.left()));
+        frame.moveTop(qMax(frame.top(), area.top()));
+    }
+    window->move(frame.topLeft());
+}
+
+} // namespace
+
+QWidget* owner() { return registry().owner; }
+
+void setOwner(QWidget* window) { registry().owner = window; }
+
+QWidget* find(const QString& name)
+{
+    QPointer<QWidget> window = registry().open.value(name);
+    return window.data();
+}
+
+QWidget* open(const QString& name, const std::function<QWidget*(QWidget* parent)>& factory)
+{
+    QWidget* window = find(name);
+    if (!window) {
+        window = factory(owner());
+        window->setObjectName(name);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        registry().open.insert(name, window);
+        placeOverOwner(window);
+    }
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+void makeWindow(QWidget* window, const std::function<void()>& closeCommand)
+{
+    window->setWindowFlag(Qt::Window);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    escape->setContext(Qt::WindowShortcut);
+    QObject::connect(escape, &QShortcut::activated, window, closeCommand);
+}
+
+void enterMovesFocus(std::initializer_list<QWidget*> fields)
+{
+    for (QWidget* field : fields)
+        field->installEventFilter(new EnterAsTabFilter(field));
+}
+
+} // namespace AdminWindows

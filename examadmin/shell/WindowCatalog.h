@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+// The function windows the main window opens, by window name. A window that
+// is not part of the program yet has no factory, and the menu entries and
+// buttons that stand for it stay disabled.
+namespace WindowCatalog {
+
+using Factory = std::function<QWidget*(QWidget* parent)>;
+
+// The factory of the named window, or an empty function.
+Factory factory(const QString& windowName);
+
+inline bool exists(const QString& windowName) { return bool(factory(windowName)); }
+
+} // namespace WindowCatalog

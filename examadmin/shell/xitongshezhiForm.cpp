@@ -1,0 +1,127 @@
+#include "examadmin/shell/xitongshezhiForm.h"
+
+#include "common/db/Database.h"
+#include "common/db/Settings.h"
+#include "common/util/Messages.h"
+#include "examadmin/shell/AdminWindows.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit* field(const char* name, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    return edit;
+}
+
+// An address is empty or a web address.
+bool isWebAddress(const QString& text)
+{
+    if (text.isEmpty())
+        return true;
+    const QUrl url(text, QUrl::StrictMode);
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+        && !url.host().isEmpty();
+}
+
+} // namespace
+
+xitongshezhiForm::xitongshezhiForm(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("xitongshezhiForm"));
+    setWindowTitle(QStringLiteral("系统设置"));
+    AdminWindows::makeWindow(this, [this] { Command2_Click(); });
+
+    xuexiaomingcheng = field("xuexiaomingcheng", this);
+    xinxiyedizhi = field("xinxiyedizhi", this);
+    lianwangtancedizhi = field("lianwangtancedizhi", this);
+    xinzhanghaochushimima = field("xinzhanghaochushimima", this);
+    guanliyuanchushimima = field("guanliyuanchushimima", this);
+    xinxiyedizhi->setPlaceholderText(QStringLiteral("http://"));
+    lianwangtancedizhi->setPlaceholderText(QStringLiteral("空白时探测信息页地址"));
+
+    Command1 = new QPushButton(QStringLiteral("保存(&S)"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command2 = new QPushButton(QStringLiteral("退出"), this);
+    Command2->setObjectName(QStringLiteral("Command2"));
+
+    auto* fields = new QGridLayout;
+    const QList<QPair<QString, QLineEdit*>> rows{
+        {QStringLiteral("学校名称："), xuexiaomingcheng},
+        {QStringLiteral("信息页地址："), xinxiyedizhi},
+        {QStringLiteral("联网探测地址："), lianwangtancedizhi},
+        {QStringLiteral("新教师账号的初始密码："), xinzhanghaochushimima},
+        {QStringLiteral("登录窗口预填的密码："), guanliyuanchushimima},
+    };
+    for (int i = 0; i < rows.size(); ++i) {
+        fields->addWidget(new QLabel(rows.at(i).first, this), i, 0);
+        fields->addWidget(rows.at(i).second, i, 1);
+    }
+    fields->setColumnStretch(1, 1);
+
+    auto* note = new QLabel(QStringLiteral("说明：信息页地址空白时主窗口不显示信息页，也不访问网络；"
+                                           "地址的修改在下次启动程序时生效。"),
+                            this);
+    note->setObjectName(QStringLiteral("Label1"));
+    note->setWordWrap(true);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Command1);
+    buttons->addWidget(Command2);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 16, 20, 16);
+    layout->setSpacing(12);
+    layout->addLayout(fields);
+    layout->addWidget(note);
+    layout->addLayout(buttons);
+    setMinimumWidth(520);
+
+    connect(Command1, &QPushButton::clicked, this, &xitongshezhiForm::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &xitongshezhiForm::Command2_Click);
+    MyConndb();
+}
+
+void xitongshezhiForm::MyConndb()
+{
+    xuexiaomingcheng->setText(Settings::schoolName());
+    xinxiyedizhi->setText(Settings::infoPageAddress());
+    lianwangtancedizhi->setText(Settings::probeAddress());
+    xinzhanghaochushimima->setText(Settings::newAccountPassword());
+    guanliyuanchushimima->setText(Settings::firstAccountPassword());
+}
+
+void xitongshezhiForm::Command1_Click()
+{
+    const QString page = xinxiyedizhi->text().trimmed();
+    const QString probe = lianwangtancedizhi->text().trimmed();
+    if (!isWebAddress(page) || !isWebAddress(probe)) {
+        Messages::show(QStringLiteral("地址必须以 http:// 或 https:// 开头！"));
+        return;
+    }
+    const QString initial = xinzhanghaochushimima->text();
+    if (!initial.isEmpty() && initial.trimmed().size() < 6) {
+        Messages::show(QStringLiteral("密码必须要6个以上字母！"));
+        return;
+    }
+    Db::Transaction transaction;
+    Settings::setValue(Settings::Key::SchoolName, xuexiaomingcheng->text().trimmed());
+    Settings::setValue(Settings::Key::InfoPageAddress, page);
+    Settings::setValue(Settings::Key::ProbeAddress, probe);
+    Settings::setValue(Settings::Key::NewAccountPassword, initial);
+    Settings::setValue(Settings::Key::FirstAccountPassword, guanliyuanchushimima->text());
+    transaction.commit();
+    Messages::show(QStringLiteral("设置已保存！"));
+}
+
+void xitongshezhiForm::Command2_Click() { close(); }
