@@ -479,39 +479,51 @@ void Recordset::insertRow(Row& r)
     }
 }
 
-QString Recordset::whereUnchanged(const Row& r, QVariantList& values) const
+const QString& Recordset::whereUnchanged()
 {
     // The row is found by its id as read; every other column read with the
-    // set must still hold the value read, or someone changed the row.
-    QString where = QStringLiteral(" WHERE id = ?");
-    values << r.original[m_idColumn];
-    const QString same = sameAs(m_db);
-    for (int i = 0; i < m_columns.size(); ++i) {
-        if (i == m_idColumn || m_columns[i].lazy)
-            continue;
-        where += QStringLiteral(" AND ") + m_columns[i].name + same;
-        values << r.original[i];
+    // set must still hold the value read, or someone changed the row. The
+    // text is the same for every row of the set.
+    if (m_whereUnchanged.isEmpty()) {
+        m_whereUnchanged = QStringLiteral(" WHERE id = ?");
+        const QString same = sameAs(m_db);
+        for (int i = 0; i < m_columns.size(); ++i)
+            if (i != m_idColumn && !m_columns[i].lazy)
+                m_whereUnchanged += QStringLiteral(" AND ") + m_columns[i].name + same;
     }
-    return where;
+    return m_whereUnchanged;
+}
+
+void Recordset::appendUnchangedValues(const Row& r, QVariantList& values) const
+{
+    values << r.original[m_idColumn];
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (i != m_idColumn && !m_columns[i].lazy)
+            values << r.original[i];
 }
 
 void Recordset::updateRow(Row& r)
 {
-    QStringList sets;
-    QVariantList values;
-    for (int i = 0; i < m_columns.size(); ++i) {
-        if (r.changed.testBit(i)) {
-            sets << m_columns[i].name + QStringLiteral(" = ?");
-            values << r.values[i];
-        }
+    auto it = m_updateSql.find(r.changed);
+    if (it == m_updateSql.end()) {
+        QStringList sets;
+        for (int i = 0; i < m_columns.size(); ++i)
+            if (r.changed.testBit(i))
+                sets << m_columns[i].name + QStringLiteral(" = ?");
+        it = m_updateSql.insert(r.changed, QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ")
+                                               + sets.join(QStringLiteral(", ")) + whereUnchanged());
     }
-    const QString sql = QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
-                      + whereUnchanged(r, values);
-    const WriteResult result = write(sql, values);
+    QVariantList values;
+    values.reserve(m_columns.size() * 2);
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (r.changed.testBit(i))
+            values << r.values[i];
+    appendUnchangedValues(r, values);
+    const WriteResult result = write(it.value(), values);
     if (!result.ok)
-        fail(result.error, sql);
+        fail(result.error, it.value());
     if (result.changes != 1)
-        fail(QStringLiteral("这条记录在读出之后已被其他用户修改或删除，没有保存"), sql);
+        fail(QStringLiteral("这条记录在读出之后已被其他用户修改或删除，没有保存"), it.value());
 }
 
 void Recordset::Delete()
@@ -524,7 +536,8 @@ void Recordset::Delete()
         if (r.original.isEmpty())
             r.original = r.values;
         QVariantList values;
-        const QString sql = QStringLiteral("DELETE FROM ") + m_table + whereUnchanged(r, values);
+        appendUnchangedValues(r, values);
+        const QString sql = QStringLiteral("DELETE FROM ") + m_table + whereUnchanged();
         const WriteResult result = write(sql, values);
         if (!result.ok)
             fail(result.error, sql);

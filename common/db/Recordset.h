@@ -125,7 +125,8 @@ private:
     const QString& insertSql(const QBitArray& columns);
     void insertRow(Row& row);
     void updateRow(Row& row);
-    QString whereUnchanged(const Row& row, QVariantList& values) const;
+    const QString& whereUnchanged();
+    void appendUnchangedValues(const Row& row, QVariantList& values) const;
     [[noreturn]] void fail(const QString& reason, const QString& sql = QString()) const;
 
     QSqlDatabase m_db;
@@ -138,6 +139,8 @@ private:
     int m_pos = -1;
     bool m_currentDeleted = false;
     QHash<QBitArray, QString> m_insertSql; // by the columns an insert sets
+    QHash<QBitArray, QString> m_updateSql; // by the columns an update sets
+    QString m_whereUnchanged;
 };
 
 using RecordsetPtr = std::shared_ptr<Recordset>;
