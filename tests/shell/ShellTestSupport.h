@@ -21,10 +21,14 @@ namespace ShellTest {
 
 // Adds an account with the password stored as the program stores it. A null
 // rights value leaves qx Null.
+// Accounts are listed by id; the ids given here follow the order the test adds
+// the accounts in, after the first account of the database, so that which
+// account a window shows first never depends on the random part of an id.
 inline QString addTeacher(const QString& loginName, const QString& password, const QString& name,
                           const QVariant& rights = QVariant(), const QString& storedPw = QString())
 {
-    const QString id = NewId();
+    static int added = 0;
+    const QString id = QStringLiteral("9%1").arg(++added, 17, 10, QLatin1Char('0'));
     Db::exec(QStringLiteral("insert into teacher (id, loginname, pw, chineseName, xingbie, jiaoshizhenghao, qx) "
                             "values (?, ?, ?, ?, ?, ?, ?)"),
              {id, loginName, storedPw.isEmpty() ? PasswordHash::hash(password) : storedPw, name, QString(),
