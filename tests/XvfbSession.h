@@ -76,6 +76,13 @@ public:
         return {};
     }
 
+    // The X server's state and what it printed, for failure messages.
+    QString serverLog()
+    {
+        return (m_server.state() == QProcess::Running ? QStringLiteral("running: ") : QStringLiteral("ended: "))
+             + QString::fromLocal8Bit(m_server.readAllStandardError());
+    }
+
     // The names of the windows on the display, for failure messages.
     QString windowNames()
     {

@@ -176,7 +176,9 @@ void tst_examdesk_e2e::killedMidExamKeepsStoredAnswers()
     // The student starts again: refused, nothing new written.
     QProcess* again = startExamdesk();
     const QString dialog = m_x.waitForWindow(QStringLiteral("开始考试"), 60000);
-    QVERIFY2(!dialog.isEmpty(), qPrintable(output(again) + QStringLiteral("\nwindows: ") + m_x.windowNames()));
+    QVERIFY2(!dialog.isEmpty(), qPrintable(output(again) + QStringLiteral("\nwindows: ") + m_x.windowNames()
+                                            + QStringLiteral("\nX server ") + m_x.serverLog()
+                                            + QStringLiteral("\nexamdesk state %1 error %2").arg(again->state()).arg(again->error())));
     m_x.type(dialog, QStringLiteral("20260001"));
     m_x.key(dialog, QStringLiteral("Tab"));
     m_x.type(dialog, QStringLiteral("202612130001"));
