@@ -25,9 +25,12 @@ public:
                 || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
                 continue;
             m_display = QStringLiteral(":%1").arg(n);
+            // -noreset: every xdotool call is a client of its own, and without
+            // it the server resets each time the last client leaves; a program
+            // connecting during such a reset can hang.
             m_server.start(QStringLiteral("Xvfb"), {m_display, QStringLiteral("-screen"), QStringLiteral("0"),
                                                     QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                                                    QStringLiteral("tcp")});
+                                                    QStringLiteral("tcp"), QStringLiteral("-noreset")});
             for (int i = 0; i < 100; ++i) {
                 if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
                     return true;
