@@ -32,7 +32,7 @@ bench: build
 	@$(BUILD)/bin/run-benches
 
 format:
-	@find common examdesk examadmin tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	@find common examdesk examadmin tests bench fuzz tools \( -name "*.cpp" -o -name "*.h" \) | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD)

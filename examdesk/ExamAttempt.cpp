@@ -23,9 +23,15 @@ const std::array<QString, 6> kFlags = sixNames(kFlag);
 const std::array<QString, 6> kTicks = sixNames(kTick);
 
 // A number of a row, Null read as 0.
-double numberOr0(const QVariant& v) { return v.isValid() ? v.toDouble() : 0.0; }
+double numberOr0(const QVariant& v)
+{
+    return v.isValid() ? v.toDouble() : 0.0;
+}
 
-bool isOne(const QVariant& v) { return v.isValid() && v.toDouble() == 1.0; }
+bool isOne(const QVariant& v)
+{
+    return v.isValid() && v.toDouble() == 1.0;
+}
 
 } // namespace
 
@@ -53,7 +59,8 @@ ExamAttempt::Admission ExamAttempt::admit(const QString& studentNumber, const QS
     // Any earlier attempt at the paper blocks, whatever its state; results
     // entered by hand have an empty paper and block nothing.
     const RecordsetPtr earlier = OpenRecordset(
-        QStringLiteral("select * from kaoshichengji where studentid=? and shitimuluid=?"), {studentNumber, paperNumber});
+        QStringLiteral("select * from kaoshichengji where studentid=? and shitimuluid=?"),
+        {studentNumber, paperNumber});
     if (earlier->RecordCount() > 0)
         return Admission::AlreadySat;
     m_paper = OpenRecordset(QStringLiteral("select * from shitimulu where id=?"), {paperNumber});
@@ -62,8 +69,8 @@ ExamAttempt::Admission ExamAttempt::admit(const QString& studentNumber, const QS
     m_student = OpenRecordset(QStringLiteral("select * from student where id=?"), {studentNumber});
     if (m_student->RecordCount() == 0)
         return Admission::NoStudent;
-    const QVariant questions =
-        Db::scalar(QStringLiteral("select count(*) from shijuan where shitimuluid=?"), {paperNumber});
+    const QVariant questions = Db::scalar(
+        QStringLiteral("select count(*) from shijuan where shitimuluid=?"), {paperNumber});
     if (questions.toInt() == 0)
         return Admission::NoQuestions;
     return Admission::Admitted;
@@ -73,20 +80,26 @@ QString ExamAttempt::start(const QDateTime& now)
 {
     Db::Transaction transaction;
 
-    RecordsetPtr result = OpenRecordset(QStringLiteral("select * from kaoshichengji where id='0' "));
+    RecordsetPtr result =
+        OpenRecordset(QStringLiteral("select * from kaoshichengji where id='0' "));
     result->AddNew();
     result->setField(QStringLiteral("Id"), NewId());
     result->setField(QStringLiteral("studentid"), m_studentNumber);
     result->setField(QStringLiteral("shitimuluid"), m_paperNumber);
-    result->setField(QStringLiteral("shitimiaoshu"), m_paper->Fields(QStringLiteral("shitimiaoshu")));
+    result->setField(QStringLiteral("shitimiaoshu"),
+                     m_paper->Fields(QStringLiteral("shitimiaoshu")));
     result->setField(QStringLiteral("kaoshikemu"), m_paper->Fields(QStringLiteral("timukebie")));
     result->setField(QStringLiteral("kaoshijibie"), QStringLiteral("学校级"));
-    result->setField(QStringLiteral("kaoshileixing"), m_paper->Fields(QStringLiteral("kaoshileixing")));
-    result->setField(QStringLiteral("kaoshifaqidanwei"), m_paper->Fields(QStringLiteral("kaoshifaqidanwei")));
-    result->setField(QStringLiteral("kaoshizhixingdanwei"), m_paper->Fields(QStringLiteral("kaoshizhixingdanwei")));
+    result->setField(QStringLiteral("kaoshileixing"),
+                     m_paper->Fields(QStringLiteral("kaoshileixing")));
+    result->setField(QStringLiteral("kaoshifaqidanwei"),
+                     m_paper->Fields(QStringLiteral("kaoshifaqidanwei")));
+    result->setField(QStringLiteral("kaoshizhixingdanwei"),
+                     m_paper->Fields(QStringLiteral("kaoshizhixingdanwei")));
     result->setField(QStringLiteral("kaoshichengjipaiming"), 0);
     result->setField(QStringLiteral("KaoShichengJi"), 0);
-    result->setField(QStringLiteral("kaoshirennianji"), m_student->Fields(QStringLiteral("nianji")));
+    result->setField(QStringLiteral("kaoshirennianji"),
+                     m_student->Fields(QStringLiteral("nianji")));
     result->setField(QStringLiteral("kaoshirenbanji"), m_student->Fields(QStringLiteral("banji")));
     result->setField(QStringLiteral("kaoshishijian"), now);
     result->setField(QStringLiteral("kaoshishuoming"), QString(QLatin1String("")));
@@ -96,7 +109,8 @@ QString ExamAttempt::start(const QDateTime& now)
     m_attemptId = result->Fields(QStringLiteral("id")).toString();
 
     const RecordsetPtr members =
-        OpenRecordset(QStringLiteral("select * from shijuan where shitimuluid=? order by paixu"), {m_paperNumber});
+        OpenRecordset(QStringLiteral("select * from shijuan where shitimuluid=? order by paixu"),
+                      {m_paperNumber});
     RecordsetPtr answers = OpenRecordset(QStringLiteral("select * from kaoshijilu where id='0'"));
     for (; !members->isEOF(); members->MoveNext()) {
         answers->AddNew();
@@ -104,8 +118,8 @@ QString ExamAttempt::start(const QDateTime& now)
         answers->setField(QStringLiteral("kaoshiID"), m_attemptId);
         answers->setField(QStringLiteral("studentid"), m_studentNumber);
         answers->setField(QStringLiteral("shitimuluid"), m_paperNumber);
-        for (const char* column : {"shitiid", "timushuoming", "meigexuanzedefen", "meigecuowujianfen", "zongdefen",
-                                   "paixu"}) {
+        for (const char* column : {"shitiid", "timushuoming", "meigexuanzedefen",
+                                   "meigecuowujianfen", "zongdefen", "paixu"}) {
             const QString name = QString::fromLatin1(column);
             answers->setField(name, members->Fields(name));
         }
@@ -119,8 +133,9 @@ QString ExamAttempt::start(const QDateTime& now)
     transaction.commit();
 
     // The questions in the paper's order, equal positions in the order written.
-    m_answers = OpenRecordset(QStringLiteral("select * from kaoshijilu where kaoshiid=? order by paixu, rowid"),
-                              {m_attemptId});
+    m_answers = OpenRecordset(
+        QStringLiteral("select * from kaoshijilu where kaoshiid=? order by paixu, rowid"),
+        {m_attemptId});
     return m_attemptId;
 }
 
@@ -143,14 +158,16 @@ void ExamAttempt::SaveCurrentData(const Answer& onScreen)
 
 bool ExamAttempt::saveIfChanged(const Answer& onScreen)
 {
-    if (m_handedIn || !m_answers || m_answers->isBOF() || m_answers->isEOF() || storedAnswer() == onScreen)
+    if (m_handedIn || !m_answers || m_answers->isBOF() || m_answers->isEOF() ||
+        storedAnswer() == onScreen)
         return false;
     SaveCurrentData(onScreen);
     return true;
 }
 
-double ExamAttempt::score(const std::array<QVariant, 6>& correct, const std::array<QVariant, 6>& ticks,
-                          const QVariant& perChoice, const QVariant& deduction)
+double ExamAttempt::score(const std::array<QVariant, 6>& correct,
+                          const std::array<QVariant, 6>& ticks, const QVariant& perChoice,
+                          const QVariant& deduction)
 {
     const double p = numberOr0(perChoice);
     const double d = numberOr0(deduction);
@@ -160,7 +177,8 @@ double ExamAttempt::score(const std::array<QVariant, 6>& correct, const std::arr
             s += p;
     for (int i = 0; i < 6; ++i) {
         // Only two numbers can differ: a Null on either side costs nothing.
-        if (correct[i].isValid() && ticks[i].isValid() && correct[i].toDouble() != ticks[i].toDouble())
+        if (correct[i].isValid() && ticks[i].isValid() &&
+            correct[i].toDouble() != ticks[i].toDouble())
             s -= d;
     }
     return s;
@@ -196,7 +214,8 @@ double ExamAttempt::handIn(const Answer& onScreen)
     if (!m_answers->isBOF() && !m_answers->isEOF())
         SaveCurrentData(onScreen);
     const double total = SumFenShu();
-    RecordsetPtr result = OpenRecordset(QStringLiteral("select * from kaoshichengji where id=?"), {m_attemptId});
+    RecordsetPtr result =
+        OpenRecordset(QStringLiteral("select * from kaoshichengji where id=?"), {m_attemptId});
     result->setField(QStringLiteral("KaoShichengJi"), total);
     result->Update();
     transaction.commit();

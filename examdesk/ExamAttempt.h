@@ -26,7 +26,10 @@ public:
     {
         std::array<int, 6> ticks{};
         QString text;
-        bool operator==(const Answer& other) const { return ticks == other.ticks && text == other.text; }
+        bool operator==(const Answer& other) const
+        {
+            return ticks == other.ticks && text == other.text;
+        }
         bool operator!=(const Answer& other) const { return !(*this == other); }
     };
 
@@ -65,8 +68,9 @@ public:
 
     // The score of one answer row by the choice rule. A Null flag or tick
     // neither earns nor costs; a Null score per choice or deduction counts 0.
-    static double score(const std::array<QVariant, 6>& correct, const std::array<QVariant, 6>& ticks,
-                        const QVariant& perChoice, const QVariant& deduction);
+    static double score(const std::array<QVariant, 6>& correct,
+                        const std::array<QVariant, 6>& ticks, const QVariant& perChoice,
+                        const QVariant& deduction);
 
     // Stores the answer on screen, scores the attempt and writes the total
     // into the result row, all in one transaction; runs once, later calls

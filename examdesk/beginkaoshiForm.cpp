@@ -11,8 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-beginkaoshiForm::beginkaoshiForm(QWidget* parent)
-    : QDialog(parent)
+beginkaoshiForm::beginkaoshiForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("beginkaoshiForm"));
     setWindowTitle(QStringLiteral("开始考试"));
@@ -64,9 +63,15 @@ beginkaoshiForm::beginkaoshiForm(QWidget* parent)
     ProcessValues::SignInConfirmed = false;
 }
 
-QString beginkaoshiForm::studentNumber() const { return Text1->text(); }
+QString beginkaoshiForm::studentNumber() const
+{
+    return Text1->text();
+}
 
-QString beginkaoshiForm::paperNumber() const { return Text2->text(); }
+QString beginkaoshiForm::paperNumber() const
+{
+    return Text2->text();
+}
 
 bool beginkaoshiForm::eventFilter(QObject* watched, QEvent* event)
 {

@@ -19,8 +19,8 @@ public:
     QString studentNumber() const;
     QString paperNumber() const;
 
-    QLineEdit* Text1 = nullptr; // 学号
-    QLineEdit* Text2 = nullptr; // 试卷号
+    QLineEdit* Text1 = nullptr;      // 学号
+    QLineEdit* Text2 = nullptr;      // 试卷号
     QPushButton* Command1 = nullptr; // 确认
     QPushButton* Command2 = nullptr; // 放弃
     QLabel* Label3 = nullptr;

@@ -27,12 +27,14 @@ namespace {
 const QString kChoiceSingle = QStringLiteral("单选题");
 const QString kChoiceMultiple = QStringLiteral("多选题");
 
-QString plainNumber(double value) { return QString::number(value, 'g', 15); }
+QString plainNumber(double value)
+{
+    return QString::number(value, 'g', 15);
+}
 
 } // namespace
 
-kaoshi::kaoshi(QWidget* parent)
-    : QMainWindow(parent)
+kaoshi::kaoshi(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("kaoshi"));
     setWindowTitle(QStringLiteral("Zelbrin考试系统"));
@@ -50,7 +52,10 @@ kaoshi::kaoshi(QWidget* parent)
 
 kaoshi::~kaoshi() = default;
 
-QString kaoshi::timeText(const QDateTime& time) { return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString kaoshi::timeText(const QDateTime& time)
+{
+    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
 
 qint64 kaoshi::elapsedMinutes(const QDateTime& a, const QDateTime& b)
 {
@@ -61,7 +66,8 @@ qint64 kaoshi::elapsedMinutes(const QDateTime& a, const QDateTime& b)
 
 double kaoshi::remainingMinutes() const
 {
-    return NumberText::read(kaoshishijian->text()) - double(elapsedMinutes(StartTime, Clock::GetServerTime()));
+    return NumberText::read(kaoshishijian->text()) -
+           double(elapsedMinutes(StartTime, Clock::GetServerTime()));
 }
 
 bool kaoshi::load()
@@ -82,7 +88,8 @@ bool kaoshi::MyConndb()
     kaishishijian1->setText(timeText(StartTime));
     sound->setUp();
 
-    const ExamAttempt::Admission admission = m_attempt.admit(kaoshirenxuehao->text(), shitimuluid->text());
+    const ExamAttempt::Admission admission =
+        m_attempt.admit(kaoshirenxuehao->text(), shitimuluid->text());
     if (admission != ExamAttempt::Admission::Admitted) {
         Messages::show(ExamAttempt::messageFor(admission));
         return false;
@@ -132,7 +139,8 @@ void kaoshi::MyShowData()
         Check2[i]->setChecked(stored.ticks[i] == 1);
     timushuoming->setPlainText(rows.Fields(QStringLiteral("timushuoming")).toString());
 
-    m_question = OpenRecordset(QStringLiteral("select * from shiti where id=?"), {rows.Fields(QStringLiteral("shitiid"))});
+    m_question = OpenRecordset(QStringLiteral("select * from shiti where id=?"),
+                               {rows.Fields(QStringLiteral("shitiid"))});
     // A question deleted from the bank after the paper was made still has its
     // answer row: it shows empty and takes a written answer, rather than
     // ending the exam.
@@ -151,14 +159,16 @@ void kaoshi::MyShowData()
 
     for (int i = 0; i < 6; ++i) {
         const bool offered =
-            found && m_question->Fields(QStringLiteral("xuanze%1youxiao").arg(i + 1)).toDouble() == 1.0;
+            found &&
+            m_question->Fields(QStringLiteral("xuanze%1youxiao").arg(i + 1)).toDouble() == 1.0;
         Check2[i]->setVisible(offered && !m_timeUp);
         wenti[i]->setVisible(offered);
         Label1[i]->setVisible(offered);
         Label21[i]->setVisible(offered);
     }
     wendatidaan->setPlainText(stored.text);
-    shitileixing = found ? m_question->Fields(QStringLiteral("shitileixing")).toString().trimmed() : QString();
+    shitileixing =
+        found ? m_question->Fields(QStringLiteral("shitileixing")).toString().trimmed() : QString();
     const bool choice = shitileixing == kChoiceSingle || shitileixing == kChoiceMultiple;
     Frame5->setVisible(!choice);
     Frame6->setVisible(choice);
@@ -279,7 +289,8 @@ void kaoshi::Timer1_Timer()
     }
     if (remaining <= 0) {
         m_attempt.SaveCurrentData(answerOnScreen());
-        Label15->setText(QStringLiteral("考试已经结束，本系统将在2分钟后自动关闭！请按“结束考试”按钮退出考试。"));
+        Label15->setText(QStringLiteral(
+            "考试已经结束，本系统将在2分钟后自动关闭！请按“结束考试”按钮退出考试。"));
         Label15->show();
         Command1->setEnabled(false);
         Command2->setEnabled(false);

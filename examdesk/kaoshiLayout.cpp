@@ -1,9 +1,9 @@
 // The exam window's widgets and the routing of its keys and mouse presses.
 #include "examdesk/kaoshi.h"
 
+#include "common/ui/MediaPlayer.h"
 #include "common/ui/RichTextField.h"
 #include "common/ui/SoundControls.h"
-#include "common/ui/MediaPlayer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -58,11 +58,16 @@ void kaoshi::buildLayout()
     nianji = field(info, "nianji");
     banji = field(info, "banji");
     const QList<QPair<QString, QLineEdit*>> infoFields{
-        {QStringLiteral("试题目录ID"), shitimuluid},      {QStringLiteral("试题描述"), shitimiaoshu},
-        {QStringLiteral("试题科目"), kebie},              {QStringLiteral("考试类型"), kaoshileixing},
-        {QStringLiteral("考试发起单位"), kaoshifaqidanwei}, {QStringLiteral("考试执行单位"), kaoshizhixingdanwei},
-        {QStringLiteral("考试人学号"), kaoshirenxuehao},   {QStringLiteral("考试人姓名"), kaoshirenxingming},
-        {QStringLiteral("考试人年级"), nianji},            {QStringLiteral("考试人班级"), banji},
+        {QStringLiteral("试题目录ID"), shitimuluid},
+        {QStringLiteral("试题描述"), shitimiaoshu},
+        {QStringLiteral("试题科目"), kebie},
+        {QStringLiteral("考试类型"), kaoshileixing},
+        {QStringLiteral("考试发起单位"), kaoshifaqidanwei},
+        {QStringLiteral("考试执行单位"), kaoshizhixingdanwei},
+        {QStringLiteral("考试人学号"), kaoshirenxuehao},
+        {QStringLiteral("考试人姓名"), kaoshirenxingming},
+        {QStringLiteral("考试人年级"), nianji},
+        {QStringLiteral("考试人班级"), banji},
     };
     for (int i = 0; i < infoFields.size(); ++i) {
         const int row = i / 5;
@@ -116,7 +121,8 @@ void kaoshi::buildLayout()
 
     Frame5 = new QGroupBox(central);
     Frame5->setObjectName(QStringLiteral("Frame5"));
-    Label19 = new QLabel(QStringLiteral("在下面的文本框内填写答案(按F7将输入焦点切换到输入框)："), Frame5);
+    Label19 = new QLabel(QStringLiteral("在下面的文本框内填写答案(按F7将输入焦点切换到输入框)："),
+                         Frame5);
     Label19->setObjectName(QStringLiteral("Label19"));
     wendatidaan = new QPlainTextEdit(Frame5);
     wendatidaan->setObjectName(QStringLiteral("wendatidaan"));
@@ -148,11 +154,14 @@ void kaoshi::buildLayout()
     dangqianshijian1 = field(central, "dangqianshijian1");
     shengyushijian = field(central, "shengyushijian");
     const QList<QPair<QString, QLineEdit*>> timeFields{
-        {QStringLiteral("考试开始时间"), kaishishijian1}, {QStringLiteral("考试结束时间"), jieshushijian1},
-        {QStringLiteral("考试总时间"), kaoshishijian},    {QStringLiteral("当前时间"), dangqianshijian1},
+        {QStringLiteral("考试开始时间"), kaishishijian1},
+        {QStringLiteral("考试结束时间"), jieshushijian1},
+        {QStringLiteral("考试总时间"), kaoshishijian},
+        {QStringLiteral("当前时间"), dangqianshijian1},
         {QStringLiteral("剩余时间"), shengyushijian},
     };
-    const int timeWidth = fontMetrics().horizontalAdvance(QStringLiteral("2026-12-13 15:31:45")) + 20;
+    const int timeWidth =
+        fontMetrics().horizontalAdvance(QStringLiteral("2026-12-13 15:31:45")) + 20;
     for (int i = 0; i < timeFields.size(); ++i) {
         timeFields[i].second->setMinimumWidth(timeWidth);
         times->addWidget(caption(timeFields[i].first, central), i, 0);
@@ -233,7 +242,8 @@ bool kaoshi::eventFilter(QObject* watched, QEvent* event)
     // to the question, except into and while in the answer box.
     // A move from the answer box to a choice question hides the box: the
     // focus then goes back to the question too.
-    const bool answering = (watched == wendatidaan || watched == wendatidaan->viewport()) && wendatidaan->isVisible();
+    const bool answering =
+        (watched == wendatidaan || watched == wendatidaan->viewport()) && wendatidaan->isVisible();
     if (key->key() != Qt::Key_F7 && !answering && !m_closing)
         shitineirong->setFocus();
     return true;

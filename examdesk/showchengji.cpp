@@ -4,8 +4,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-showchengji::showchengji(const QString& text, QWidget* parent)
-    : QDialog(parent)
+showchengji::showchengji(const QString& text, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("showchengji"));
     setWindowTitle(QStringLiteral("考试成绩"));

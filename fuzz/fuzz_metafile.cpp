@@ -26,15 +26,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     for (const auto format : {MetafilePlayer::Format::Wmf, MetafilePlayer::Format::Emf}) {
         const QSize natural = MetafilePlayer::naturalSize(bytes, format);
         if (MetafilePlayer::render(bytes, format, QSize(160, 120)).isNull())
             std::abort();
         // The picture's own size too, while it stays small enough to keep
         // the runs fast.
-        if (natural.isValid() && natural.width() <= 512 && natural.height() <= 512
-            && MetafilePlayer::render(bytes, format, QSize()).size() != natural)
+        if (natural.isValid() && natural.width() <= 512 && natural.height() <= 512 &&
+            MetafilePlayer::render(bytes, format, QSize()).size() != natural)
             std::abort();
     }
     return 0;

@@ -14,23 +14,24 @@ class XvfbSession
 public:
     static bool available()
     {
-        return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
-            && !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+        return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() &&
+               !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
     }
 
     bool start()
     {
         for (int n = 90 + int(QCoreApplication::applicationPid() % 60); n < 200; ++n) {
-            if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
-                || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
+                QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
                 continue;
             m_display = QStringLiteral(":%1").arg(n);
             // -noreset: every xdotool call is a client of its own, and without
             // it the server resets each time the last client leaves; a program
             // connecting during such a reset can hang.
-            m_server.start(QStringLiteral("Xvfb"), {m_display, QStringLiteral("-screen"), QStringLiteral("0"),
-                                                    QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                                                    QStringLiteral("tcp"), QStringLiteral("-noreset")});
+            m_server.start(QStringLiteral("Xvfb"),
+                           {m_display, QStringLiteral("-screen"), QStringLiteral("0"),
+                            QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                            QStringLiteral("tcp"), QStringLiteral("-noreset")});
             for (int i = 0; i < 100; ++i) {
                 if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
                     return true;
@@ -82,8 +83,9 @@ public:
     // The X server's state and what it printed, for failure messages.
     QString serverLog()
     {
-        return (m_server.state() == QProcess::Running ? QStringLiteral("running: ") : QStringLiteral("ended: "))
-             + QString::fromLocal8Bit(m_server.readAllStandardError());
+        return (m_server.state() == QProcess::Running ? QStringLiteral("running: ")
+                                                      : QStringLiteral("ended: ")) +
+               QString::fromLocal8Bit(m_server.readAllStandardError());
     }
 
     // The names of the windows on the display, for failure messages.

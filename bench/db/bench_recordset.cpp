@@ -74,11 +74,16 @@ void writeThroughRecordset(int round)
 void writeThroughQtSql(int round)
 {
     Db::Transaction transaction;
-    QSqlQuery& q = Db::prepared(Db::SharedConnection(), QStringLiteral("INSERT INTO kaoshijilu (id, kaoshiID, studentid, shitimuluid, shitiid, paixu, timushuoming, "
-                       "meigexuanzedefen, meigecuowujianfen, shifouzhengque1, shifouzhengque2, shifouzhengque3, "
-                       "shifouzhengque4, shifouzhengque5, shifouzhengque6, zongdefen, xuanze1, xuanze2, xuanze3, "
-                       "xuanze4, xuanze5, xuanze6, wendatidaan) "
-                       "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    QSqlQuery& q =
+        Db::prepared(Db::SharedConnection(),
+                     QStringLiteral("INSERT INTO kaoshijilu (id, kaoshiID, studentid, shitimuluid, "
+                                    "shitiid, paixu, timushuoming, "
+                                    "meigexuanzedefen, meigecuowujianfen, shifouzhengque1, "
+                                    "shifouzhengque2, shifouzhengque3, "
+                                    "shifouzhengque4, shifouzhengque5, shifouzhengque6, zongdefen, "
+                                    "xuanze1, xuanze2, xuanze3, "
+                                    "xuanze4, xuanze5, xuanze6, wendatidaan) "
+                                    "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     for (int i = 0; i < kRows; ++i) {
         q.addBindValue(NewId());
         q.addBindValue(QStringLiteral("qt%1").arg(round));
@@ -89,9 +94,11 @@ void writeThroughQtSql(int round)
         q.addBindValue(QStringLiteral("选择正确的答案"));
         q.addBindValue(2.0);
         q.addBindValue(1.0);
-        for (int k = 1; k <= 6; ++k) q.addBindValue(k == 2 ? 1 : 0);
+        for (int k = 1; k <= 6; ++k)
+            q.addBindValue(k == 2 ? 1 : 0);
         q.addBindValue(4.0);
-        for (int k = 1; k <= 6; ++k) q.addBindValue(0);
+        for (int k = 1; k <= 6; ++k)
+            q.addBindValue(0);
         q.addBindValue(QString());
         q.exec();
     }
@@ -102,13 +109,15 @@ void writeThroughSqlite(sqlite3* db, int round)
 {
     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO kaoshijilu (id, kaoshiID, studentid, shitimuluid, shitiid, paixu, timushuoming, "
-                       "meigexuanzedefen, meigecuowujianfen, shifouzhengque1, shifouzhengque2, shifouzhengque3, "
-                       "shifouzhengque4, shifouzhengque5, shifouzhengque6, zongdefen, xuanze1, xuanze2, xuanze3, "
-                       "xuanze4, xuanze5, xuanze6, wendatidaan) "
-                       "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                       -1, &st, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO kaoshijilu (id, kaoshiID, studentid, shitimuluid, shitiid, paixu, "
+        "timushuoming, "
+        "meigexuanzedefen, meigecuowujianfen, shifouzhengque1, shifouzhengque2, shifouzhengque3, "
+        "shifouzhengque4, shifouzhengque5, shifouzhengque6, zongdefen, xuanze1, xuanze2, xuanze3, "
+        "xuanze4, xuanze5, xuanze6, wendatidaan) "
+        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+        -1, &st, nullptr);
     const QByteArray tag = QStringLiteral("pl%1").arg(round).toUtf8();
     const QByteArray note = QStringLiteral("选择正确的答案").toUtf8();
     for (int i = 0; i < kRows; ++i) {
@@ -217,10 +226,12 @@ QString makeQuestionList(const QString& folder)
     sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO shiti (id, shitileixing, kebie, nianji, shitimiaoshu, ceshizhishidian, zongdefen, "
-                       "shitineirong) VALUES (?, '单选题', '数学', '初二', '期中考试', '一元二次方程', 4, ?)",
-                       -1, &st, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO shiti (id, shitileixing, kebie, nianji, shitimiaoshu, ceshizhishidian, "
+        "zongdefen, "
+        "shitineirong) VALUES (?, '单选题', '数学', '初二', '期中考试', '一元二次方程', 4, ?)",
+        -1, &st, nullptr);
     QByteArray blob(100 * 1024, Qt::Uninitialized);
     for (int i = 0; i < blob.size(); ++i)
         blob[i] = char(i * 31);
@@ -251,11 +262,12 @@ void benchOpenList(const QString& folder)
     const auto plain = run("--open-list-eager");
     std::printf("question list: %s rows with a 100 KB long binary value each (%.0f MB of values)\n",
                 ours[0].constData(), 10000 * 100.0 / 1024);
-    std::printf("  record set, values not read   peak %7.1f MB, %5s ms (process before opening: %.1f MB) "
-                "(goal: under 64 MB)\n",
-                ours[2].toDouble() / 1024, ours[3].constData(), ours[1].toDouble() / 1024);
-    std::printf("  plain select keeping rows     peak %7.1f MB, %5s ms\n", plain[2].toDouble() / 1024,
-                plain[3].constData());
+    std::printf(
+        "  record set, values not read   peak %7.1f MB, %5s ms (process before opening: %.1f MB) "
+        "(goal: under 64 MB)\n",
+        ours[2].toDouble() / 1024, ours[3].constData(), ours[1].toDouble() / 1024);
+    std::printf("  plain select keeping rows     peak %7.1f MB, %5s ms\n",
+                plain[2].toDouble() / 1024, plain[3].constData());
     std::printf("  ratio record set / plain: %.3f\n", ours[2].toDouble() / plain[2].toDouble());
 }
 

@@ -38,7 +38,8 @@ QByteArray questionRtf(int number, const QByteArray& png)
 {
     QTextDocument doc;
     QTextCursor cursor(&doc);
-    cursor.insertText(QStringLiteral("第%1题：下图所示的电路中，闭合开关后哪一盏灯会亮？").arg(number));
+    cursor.insertText(
+        QStringLiteral("第%1题：下图所示的电路中，闭合开关后哪一盏灯会亮？").arg(number));
     cursor.insertBlock();
     const QImage image = QImage::fromData(png, "PNG");
     const QUrl name(QStringLiteral("picture%1.png").arg(number));
@@ -75,7 +76,10 @@ qint64 addPaper(const QString& paper, int questions, double minutes)
     return questions > 0 ? bytes / questions : 0;
 }
 
-QString studentNumber(int n) { return QStringLiteral("2026%1").arg(n, 4, 10, QLatin1Char('0')); }
+QString studentNumber(int n)
+{
+    return QStringLiteral("2026%1").arg(n, 4, 10, QLatin1Char('0'));
+}
 
 void addStudents(int count)
 {

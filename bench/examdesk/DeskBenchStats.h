@@ -22,12 +22,21 @@ inline double percentile(std::vector<double> v, double share)
     return v[index];
 }
 
-inline double median(const std::vector<double>& v) { return percentile(v, 0.5); }
+inline double median(const std::vector<double>& v)
+{
+    return percentile(v, 0.5);
+}
 
-inline double maximum(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+inline double maximum(const std::vector<double>& v)
+{
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
 
 // Milliseconds since the timer started.
-inline double ms(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+inline double ms(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
 
 inline double threadCpuMs()
 {

@@ -24,7 +24,9 @@ void copyColumn(sqlite3_stmt* from, int column, sqlite3_stmt* to, int index)
 
 QVariant columnNumber(sqlite3_stmt* st, int column)
 {
-    return sqlite3_column_type(st, column) == SQLITE_NULL ? QVariant() : QVariant(sqlite3_column_double(st, column));
+    return sqlite3_column_type(st, column) == SQLITE_NULL
+               ? QVariant()
+               : QVariant(sqlite3_column_double(st, column));
 }
 
 } // namespace
@@ -35,23 +37,28 @@ PlainAttempt::PlainAttempt(const QString& databasePath)
         qFatal("cannot open %s", qPrintable(databasePath));
     sqlite3_busy_timeout(m_db, 8000);
     exec("PRAGMA synchronous=FULL");
-    m_paper = prepare("SELECT shitimiaoshu, timukebie, kaoshileixing, kaoshifaqidanwei, kaoshizhixingdanwei "
-                      "FROM shitimulu WHERE id=?");
+    m_paper = prepare(
+        "SELECT shitimiaoshu, timukebie, kaoshileixing, kaoshifaqidanwei, kaoshizhixingdanwei "
+        "FROM shitimulu WHERE id=?");
     m_student = prepare("SELECT nianji, banji FROM student WHERE id=?");
-    m_insertResult = prepare("INSERT INTO kaoshichengji (id, studentid, shitimuluid, shitimiaoshu, kaoshikemu, "
-                             "kaoshijibie, kaoshileixing, kaoshifaqidanwei, kaoshizhixingdanwei, "
-                             "kaoshichengjipaiming, KaoShichengJi, kaoshirennianji, kaoshirenbanji, kaoshishijian, "
-                             "kaoshishuoming, shifoupingjuan) VALUES (?,?,?,?,?,?,?,?,?,0,0,?,?,?,'','否')");
-    m_members = prepare("SELECT shitiid, timushuoming, meigexuanzedefen, meigecuowujianfen, zongdefen, paixu, "
-                        "shifouzhengque1, shifouzhengque2, shifouzhengque3, shifouzhengque4, shifouzhengque5, "
-                        "shifouzhengque6 FROM shijuan WHERE shitimuluid=? ORDER BY paixu");
-    m_insertAnswer = prepare("INSERT INTO kaoshijilu (id, kaoshiID, studentid, shitimuluid, shitiid, timushuoming, "
-                             "meigexuanzedefen, meigecuowujianfen, zongdefen, paixu, shifouzhengque1, "
-                             "shifouzhengque2, shifouzhengque3, shifouzhengque4, shifouzhengque5, shifouzhengque6, "
-                             "xuanze1, xuanze2, xuanze3, xuanze4, xuanze5, xuanze6, wendatidaan) "
-                             "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,0,0,0,0,0,'')");
-    m_updateAnswer = prepare("UPDATE kaoshijilu SET xuanze1=?, xuanze2=?, xuanze3=?, xuanze4=?, xuanze5=?, "
-                             "xuanze6=?, wendatidaan=? WHERE id=?");
+    m_insertResult = prepare(
+        "INSERT INTO kaoshichengji (id, studentid, shitimuluid, shitimiaoshu, kaoshikemu, "
+        "kaoshijibie, kaoshileixing, kaoshifaqidanwei, kaoshizhixingdanwei, "
+        "kaoshichengjipaiming, KaoShichengJi, kaoshirennianji, kaoshirenbanji, kaoshishijian, "
+        "kaoshishuoming, shifoupingjuan) VALUES (?,?,?,?,?,?,?,?,?,0,0,?,?,?,'','否')");
+    m_members = prepare(
+        "SELECT shitiid, timushuoming, meigexuanzedefen, meigecuowujianfen, zongdefen, paixu, "
+        "shifouzhengque1, shifouzhengque2, shifouzhengque3, shifouzhengque4, shifouzhengque5, "
+        "shifouzhengque6 FROM shijuan WHERE shitimuluid=? ORDER BY paixu");
+    m_insertAnswer = prepare(
+        "INSERT INTO kaoshijilu (id, kaoshiID, studentid, shitimuluid, shitiid, timushuoming, "
+        "meigexuanzedefen, meigecuowujianfen, zongdefen, paixu, shifouzhengque1, "
+        "shifouzhengque2, shifouzhengque3, shifouzhengque4, shifouzhengque5, shifouzhengque6, "
+        "xuanze1, xuanze2, xuanze3, xuanze4, xuanze5, xuanze6, wendatidaan) "
+        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,0,0,0,0,0,'')");
+    m_updateAnswer =
+        prepare("UPDATE kaoshijilu SET xuanze1=?, xuanze2=?, xuanze3=?, xuanze4=?, xuanze5=?, "
+                "xuanze6=?, wendatidaan=? WHERE id=?");
     m_updateScore = prepare("UPDATE kaoshijilu SET zongdefen=? WHERE id=?");
     m_updateTotal = prepare("UPDATE kaoshichengji SET KaoShichengJi=? WHERE id=?");
 }
@@ -108,7 +115,8 @@ void PlainAttempt::start(const QString& student, const QString& paper)
     copyColumn(m_paper, 4, m_insertResult, 9);
     copyColumn(m_student, 0, m_insertResult, 10);
     copyColumn(m_student, 1, m_insertResult, 11);
-    bindText(m_insertResult, 12, QDateTime::currentDateTime().toString(Schema::dateTimeFormat()).toUtf8());
+    bindText(m_insertResult, 12,
+             QDateTime::currentDateTime().toString(Schema::dateTimeFormat()).toUtf8());
     step(m_insertResult);
     sqlite3_reset(m_paper);
     sqlite3_reset(m_student);
@@ -136,7 +144,8 @@ void PlainAttempt::start(const QString& student, const QString& paper)
     exec("COMMIT");
 }
 
-void PlainAttempt::bindAnswer(const std::array<int, 6>& ticks, const QByteArray& text, const QByteArray& id)
+void PlainAttempt::bindAnswer(const std::array<int, 6>& ticks, const QByteArray& text,
+                              const QByteArray& id)
 {
     for (int i = 0; i < 6; ++i)
         sqlite3_bind_int(m_updateAnswer, i + 1, ticks[size_t(i)]);

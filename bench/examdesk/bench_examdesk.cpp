@@ -115,8 +115,8 @@ void runRound(const Plan& plan, int round, PlainAttempt& plain, Figures& f)
                    }});
     if (w->attempt().questionCount() != kQuestions || bare.questionCount() != kQuestions ||
         plain.rowCount() != kQuestions)
-        qFatal("the attempts hold %d, %d and %d answer rows", w->attempt().questionCount(), bare.questionCount(),
-               plain.rowCount());
+        qFatal("the attempts hold %d, %d and %d answer rows", w->attempt().questionCount(),
+               bare.questionCount(), plain.rowCount());
     if (counted) {
         f.startRatio.push_back(f.start.wall.back() / f.plainStart.wall.back());
         f.attemptStartRatio.push_back(f.attemptStart.wall.back() / f.plainStart.wall.back());
@@ -185,9 +185,11 @@ void runRound(const Plan& plan, int round, PlainAttempt& plain, Figures& f)
                    }});
     if (!w->attempt().isHandedIn() || !w->resultWindow())
         qFatal("closing the window did not hand the paper in");
-    const double total = w->attempt().handIn(w->answerOnScreen()); // the hand-in's total, not written again
+    const double total =
+        w->attempt().handIn(w->answerOnScreen()); // the hand-in's total, not written again
     if (total != plainTotal || total != bareTotal)
-        qFatal("totals differ: window %g, attempt class %g, plain writes %g", total, bareTotal, plainTotal);
+        qFatal("totals differ: window %g, attempt class %g, plain writes %g", total, bareTotal,
+               plainTotal);
     delete w->resultWindow().data();
     if (counted) {
         f.handInRatio.push_back(f.handIn.wall.back() / f.plainHandIn.wall.back());
@@ -197,19 +199,23 @@ void runRound(const Plan& plan, int round, PlainAttempt& plain, Figures& f)
     }
 }
 
-const char* verdict(bool met) { return met ? "goal met" : "goal MISSED"; }
+const char* verdict(bool met)
+{
+    return met ? "goal met" : "goal MISSED";
+}
 
 void line(const char* label, const Timings& t)
 {
-    std::printf("    %-44s wall median %8.2f ms (p90 %8.2f)   cpu median %8.2f ms\n", label, median(t.wall),
-                percentile(t.wall, 0.9), median(t.cpu));
+    std::printf("    %-44s wall median %8.2f ms (p90 %8.2f)   cpu median %8.2f ms\n", label,
+                median(t.wall), percentile(t.wall, 0.9), median(t.cpu));
 }
 
-void ratio(const char* label, const std::vector<double>& wall, const std::vector<double>& cpu, bool goal)
+void ratio(const char* label, const std::vector<double>& wall, const std::vector<double>& cpu,
+           bool goal)
 {
     const double r = median(wall);
-    std::printf("    %-44s wall %6.2fx (rounds %.2fx .. %.2fx)   cpu %6.2fx", label, r, percentile(wall, 0),
-                maximum(wall), median(cpu));
+    std::printf("    %-44s wall %6.2fx (rounds %.2fx .. %.2fx)   cpu %6.2fx", label, r,
+                percentile(wall, 0), maximum(wall), median(cpu));
     if (goal)
         std::printf("   goal at most 1.5x: %s", verdict(r <= 1.5));
     std::printf("\n");
@@ -226,10 +232,11 @@ void report(const Figures& f)
     ratio("ExamAttempt::start / plain", f.attemptStartRatio, f.attemptStartCpuRatio, false);
     line("then showing and painting the window", f.firstFrame);
 
-    std::printf("  move, store the answer and show the next question (%zu moves):\n", f.moves.wall.size());
+    std::printf("  move, store the answer and show the next question (%zu moves):\n",
+                f.moves.wall.size());
     line("Command2_Click", f.moves);
-    std::printf("    %-44s wall max %.2f ms; goal under 16 ms (median): %s\n", "", maximum(f.moves.wall),
-                verdict(median(f.moves.wall) < 16));
+    std::printf("    %-44s wall max %.2f ms; goal under 16 ms (median): %s\n", "",
+                maximum(f.moves.wall), verdict(median(f.moves.wall) < 16));
     line("Command2_Click and painting the window", f.movesPainted);
     line("of it, showing alone (MyShowData)", f.show);
     line("of it, storing: ExamAttempt::SaveCurrentData", f.store);
@@ -280,14 +287,16 @@ int main(int argc, char** argv)
     made.start();
     const qint64 textBytes = DeskBenchPaper::addPaper(kPaper, kQuestions, 60);
     DeskBenchPaper::addStudents(3 * (plan.rounds + 1));
-    std::printf("exam window: a paper of %d questions, each text an RTF document of %.0f KB (a %.0f KB PNG "
-                "picture); database %.1f MB, made in %.1f s\n",
-                kQuestions, double(textBytes) / 1024, double(DeskBenchPaper::noisePng(1).size()) / 1024,
-                double(QFileInfo(path).size()) / (1024 * 1024), ms(made) / 1000);
-    std::printf("  medians of %d rounds after a warm-up, each side a new student per round. The machine is "
-                "shared: wall times include waiting for other programs and for the disk's flushes, cpu "
-                "times are this thread's own work.\n",
-                plan.rounds);
+    std::printf(
+        "exam window: a paper of %d questions, each text an RTF document of %.0f KB (a %.0f KB PNG "
+        "picture); database %.1f MB, made in %.1f s\n",
+        kQuestions, double(textBytes) / 1024, double(DeskBenchPaper::noisePng(1).size()) / 1024,
+        double(QFileInfo(path).size()) / (1024 * 1024), ms(made) / 1000);
+    std::printf(
+        "  medians of %d rounds after a warm-up, each side a new student per round. The machine is "
+        "shared: wall times include waiting for other programs and for the disk's flushes, cpu "
+        "times are this thread's own work.\n",
+        plan.rounds);
     std::fflush(stdout);
 
     PlainAttempt plain(path);

@@ -41,7 +41,10 @@ constexpr int kDeadlineSeconds = 300;
 constexpr int kGoAfterMs = 6000;
 const QString kPaper = QStringLiteral("202603040800000002");
 
-QString questionId(int k) { return QStringLiteral("q%1-%2").arg(kPaper).arg(k + 1); }
+QString questionId(int k)
+{
+    return QStringLiteral("q%1-%2").arg(kPaper).arg(k + 1);
+}
 
 // What the exam window reads to show the current question, without drawing:
 // the answer row's values, then the question row and its long columns.
@@ -50,9 +53,10 @@ qint64 readQuestion(ExamAttempt& attempt)
 {
     Recordset& rows = attempt.AnswerRows();
     const ExamAttempt::Answer stored = attempt.storedAnswer();
-    qint64 bytes = stored.text.size() + rows.Fields(QStringLiteral("timushuoming")).toString().size();
-    const RecordsetPtr question =
-        OpenRecordset(QStringLiteral("select * from shiti where id=?"), {rows.Fields(QStringLiteral("shitiid"))});
+    qint64 bytes =
+        stored.text.size() + rows.Fields(QStringLiteral("timushuoming")).toString().size();
+    const RecordsetPtr question = OpenRecordset(QStringLiteral("select * from shiti where id=?"),
+                                                {rows.Fields(QStringLiteral("shitiid"))});
     if (question->RecordCount() == 0)
         throw DbError(QStringLiteral("shiti"), QStringLiteral("question missing"));
     bytes += question->Fields(QStringLiteral("shitineirong")).toByteArray().size();
@@ -88,7 +92,8 @@ int sitAttempt(const QString& path, int student, qint64 goAt)
         QElapsedTimer t;
         t.start();
         ExamAttempt attempt;
-        const ExamAttempt::Admission admission = attempt.admit(DeskBenchPaper::studentNumber(student), kPaper);
+        const ExamAttempt::Admission admission =
+            attempt.admit(DeskBenchPaper::studentNumber(student), kPaper);
         if (admission != ExamAttempt::Admission::Admitted) {
             std::printf("fail admission: %s\n", qPrintable(ExamAttempt::messageFor(admission)));
             return 1;
@@ -132,7 +137,8 @@ int sitAttempt(const QString& path, int student, qint64 goAt)
         const double total = attempt.handIn({last.ticks, last.text});
         const double handInMs = ms(t);
 
-        std::printf("ok %lld %.3f %.3f %.17g %d %lld :", began, startMs, handInMs, total, late, bytes);
+        std::printf("ok %lld %.3f %.3f %.17g %d %lld :", began, startMs, handInMs, total, late,
+                    bytes);
         for (const Move& m : moves)
             std::printf(" %.0f,%.0f,%.0f", m.store * 1000, m.read * 1000, m.cpu * 1000);
         std::printf("\n");
@@ -206,7 +212,8 @@ Outcome readOutcome(QProcess& process, const QString& outFile, const QString& er
         const QList<QByteArray> three = m.split(',');
         if (three.size() != 3)
             continue;
-        o.samples.add(three[0].toDouble() / 1000, three[1].toDouble() / 1000, three[2].toDouble() / 1000);
+        o.samples.add(three[0].toDouble() / 1000, three[1].toDouble() / 1000,
+                      three[2].toDouble() / 1000);
     }
     o.ok = int(o.samples.moves.size()) == kQuestions;
     if (!o.ok)
@@ -233,23 +240,36 @@ struct Check
 Check checkDatabase(const std::vector<Outcome>& outcomes)
 {
     Check c;
-    c.resultRows = Db::scalar(QStringLiteral("select count(*) from kaoshichengji where shitimuluid=?"), {kPaper}).toInt();
+    c.resultRows =
+        Db::scalar(QStringLiteral("select count(*) from kaoshichengji where shitimuluid=?"),
+                   {kPaper})
+            .toInt();
     c.distinctResultIds =
-        Db::scalar(QStringLiteral("select count(distinct id) from kaoshichengji where shitimuluid=?"), {kPaper}).toInt();
+        Db::scalar(
+            QStringLiteral("select count(distinct id) from kaoshichengji where shitimuluid=?"),
+            {kPaper})
+            .toInt();
     c.distinctStudents =
-        Db::scalar(QStringLiteral("select count(distinct studentid) from kaoshichengji where shitimuluid=?"), {kPaper})
+        Db::scalar(QStringLiteral(
+                       "select count(distinct studentid) from kaoshichengji where shitimuluid=?"),
+                   {kPaper})
             .toInt();
     c.attemptsWithWrongRowCount =
         Db::scalar(QStringLiteral("select count(*) from kaoshichengji c where c.shitimuluid=? and "
                                   "(select count(*) from kaoshijilu j where j.kaoshiID=c.id) <> ?"),
                    {kPaper, kQuestions})
             .toInt();
-    c.answerRows = Db::scalar(QStringLiteral("select count(*) from kaoshijilu where shitimuluid=?"), {kPaper}).toInt();
+    c.answerRows =
+        Db::scalar(QStringLiteral("select count(*) from kaoshijilu where shitimuluid=?"), {kPaper})
+            .toInt();
     c.distinctAnswerIds =
-        Db::scalar(QStringLiteral("select count(distinct id) from kaoshijilu where shitimuluid=?"), {kPaper}).toInt();
+        Db::scalar(QStringLiteral("select count(distinct id) from kaoshijilu where shitimuluid=?"),
+                   {kPaper})
+            .toInt();
     c.rowsOfAnotherStudent =
-        Db::scalar(QStringLiteral("select count(*) from kaoshijilu j join kaoshichengji c on j.kaoshiID=c.id "
-                                  "where j.shitimuluid=? and j.studentid<>c.studentid"),
+        Db::scalar(QStringLiteral(
+                       "select count(*) from kaoshijilu j join kaoshichengji c on j.kaoshiID=c.id "
+                       "where j.shitimuluid=? and j.studentid<>c.studentid"),
                    {kPaper})
             .toInt();
     c.integrity = Db::scalar(QStringLiteral("PRAGMA integrity_check")).toString();
@@ -262,8 +282,8 @@ Check checkDatabase(const std::vector<Outcome>& outcomes)
         QVariant deduction;
     };
     QHash<QString, Scoring> scoring;
-    const RecordsetPtr members =
-        OpenRecordset(QStringLiteral("select * from shijuan where shitimuluid=? order by paixu"), {kPaper});
+    const RecordsetPtr members = OpenRecordset(
+        QStringLiteral("select * from shijuan where shitimuluid=? order by paixu"), {kPaper});
     for (; !members->isEOF(); members->MoveNext()) {
         Scoring s;
         for (int i = 0; i < 6; ++i)
@@ -286,12 +306,14 @@ Check checkDatabase(const std::vector<Outcome>& outcomes)
             total += expected;
             // Exactly one row per student and question, holding his answer and its score.
             const RecordsetPtr row = OpenRecordset(
-                QStringLiteral("select * from kaoshijilu where shitimuluid=? and studentid=? and shitiid=?"),
+                QStringLiteral(
+                    "select * from kaoshijilu where shitimuluid=? and studentid=? and shitiid=?"),
                 {kPaper, DeskBenchPaper::studentNumber(n), questionId(k)});
             bool same = row->RecordCount() == 1 &&
                         row->Fields(QStringLiteral("wendatidaan")).toString() == a.text;
             for (int i = 0; same && i < 6; ++i)
-                same = row->Fields(QStringLiteral("xuanze%1").arg(i + 1)).toInt() == a.ticks[size_t(i)];
+                same = row->Fields(QStringLiteral("xuanze%1").arg(i + 1)).toInt() ==
+                       a.ticks[size_t(i)];
             if (!same)
                 ++c.wrongAnswers;
             else if (row->Fields(QStringLiteral("zongdefen")).toDouble() != expected)
@@ -322,7 +344,8 @@ int runLoad()
     const qint64 textBytes = DeskBenchPaper::addPaper(kPaper, kQuestions, 60);
     DeskBenchPaper::addStudents(kProcesses);
     Db::closeShared();
-    std::printf("load run: %d processes, each a whole attempt of %d questions (question texts %.0f KB of RTF), "
+    std::printf("load run: %d processes, each a whole attempt of %d questions (question texts %.0f "
+                "KB of RTF), "
                 "a move every %d ms, one database file\n",
                 kProcesses, kQuestions, double(textBytes) / 1024, kMoveEveryMs);
     std::fflush(stdout);
@@ -335,7 +358,8 @@ int runLoad()
     for (int n = 0; n < kProcesses; ++n) {
         auto p = std::make_unique<QProcess>();
         p->setProgram(QCoreApplication::applicationFilePath());
-        p->setArguments({QStringLiteral("--attempt"), path, QString::number(n), QString::number(goAt)});
+        p->setArguments(
+            {QStringLiteral("--attempt"), path, QString::number(n), QString::number(goAt)});
         p->setStandardInputFile(QProcess::nullDevice());
         p->setStandardOutputFile(folder.filePath(QStringLiteral("out%1").arg(n)));
         p->setStandardErrorFile(folder.filePath(QStringLiteral("err%1").arg(n)));
@@ -385,37 +409,48 @@ int runLoad()
         qFatal("cannot reopen %s", qPrintable(path));
     const Check c = checkDatabase(outcomes);
 
-    std::printf("  %d processes launched in %.0f ms; their attempts began within %lld ms of each other, %lld ms "
+    std::printf("  %d processes launched in %.0f ms; their attempts began within %lld ms of each "
+                "other, %lld ms "
                 "after the common starting time; whole run %.1f s\n",
                 kProcesses, launchMs, lastStart >= firstStart ? lastStart - firstStart : -1,
                 lastStart >= firstStart ? lastStart - goAt : -1, runMs / 1000);
     std::printf("  failed processes: %d\n", failed);
-    std::printf("  result rows %d (distinct ids %d, distinct students %d); answer rows %d (distinct ids %d); "
-                "attempts without exactly %d answer rows: %d; answer rows under another student's attempt: %d\n",
-                c.resultRows, c.distinctResultIds, c.distinctStudents, c.answerRows, c.distinctAnswerIds,
-                kQuestions, c.attemptsWithWrongRowCount, c.rowsOfAnotherStudent);
+    std::printf("  result rows %d (distinct ids %d, distinct students %d); answer rows %d "
+                "(distinct ids %d); "
+                "attempts without exactly %d answer rows: %d; answer rows under another student's "
+                "attempt: %d\n",
+                c.resultRows, c.distinctResultIds, c.distinctStudents, c.answerRows,
+                c.distinctAnswerIds, kQuestions, c.attemptsWithWrongRowCount,
+                c.rowsOfAnotherStudent);
     const bool merged = c.resultRows != kProcesses || c.distinctResultIds != kProcesses ||
-                        c.distinctStudents != kProcesses || c.answerRows != kProcesses * kQuestions ||
+                        c.distinctStudents != kProcesses ||
+                        c.answerRows != kProcesses * kQuestions ||
                         c.distinctAnswerIds != c.answerRows || c.attemptsWithWrongRowCount != 0 ||
                         c.rowsOfAnotherStudent != 0;
     std::printf("  merged or broken attempts: %s\n", merged ? "YES" : "none");
-    std::printf("  answers missing or different from what was written: %d of %d; wrong question scores: %d; "
+    std::printf("  answers missing or different from what was written: %d of %d; wrong question "
+                "scores: %d; "
                 "wrong totals: %d; integrity check: %s\n",
-                c.wrongAnswers, kProcesses * kQuestions, c.wrongScores, c.wrongTotals, qPrintable(c.integrity));
+                c.wrongAnswers, kProcesses * kQuestions, c.wrongScores, c.wrongTotals,
+                qPrintable(c.integrity));
     std::printf("  move (store + read the next question): median %.2f ms, 90th percentile %.2f ms, "
-                "99th percentile %.2f ms, max %.2f ms over %zu moves; %d moves fell behind the 50 ms pace\n",
-                median(all.moves), percentile(all.moves, 0.9), percentile(all.moves, 0.99), maximum(all.moves),
-                all.moves.size(), late);
-    std::printf("    of it storing the answer: median %.2f ms, 99th percentile %.2f ms; reading the next question: "
-                "median %.2f ms, 99th percentile %.2f ms; processor time of a move: median %.2f ms, 99th "
-                "percentile %.2f ms\n",
-                median(all.stores), percentile(all.stores, 0.99), median(all.reads), percentile(all.reads, 0.99),
-                median(all.cpu), percentile(all.cpu, 0.99));
-    std::printf("  start (admission + rows + first question): median %.1f ms, 99th percentile %.1f ms; "
-                "hand-in: median %.1f ms, 99th percentile %.1f ms\n",
-                median(starts), percentile(starts, 0.99), median(handIns), percentile(handIns, 0.99));
-    const bool sound = failed == 0 && !merged && c.wrongAnswers == 0 && c.wrongScores == 0 && c.wrongTotals == 0 &&
-                       c.integrity == QLatin1String("ok");
+                "99th percentile %.2f ms, max %.2f ms over %zu moves; %d moves fell behind the 50 "
+                "ms pace\n",
+                median(all.moves), percentile(all.moves, 0.9), percentile(all.moves, 0.99),
+                maximum(all.moves), all.moves.size(), late);
+    std::printf(
+        "    of it storing the answer: median %.2f ms, 99th percentile %.2f ms; reading the next "
+        "question: "
+        "median %.2f ms, 99th percentile %.2f ms; processor time of a move: median %.2f ms, 99th "
+        "percentile %.2f ms\n",
+        median(all.stores), percentile(all.stores, 0.99), median(all.reads),
+        percentile(all.reads, 0.99), median(all.cpu), percentile(all.cpu, 0.99));
+    std::printf(
+        "  start (admission + rows + first question): median %.1f ms, 99th percentile %.1f ms; "
+        "hand-in: median %.1f ms, 99th percentile %.1f ms\n",
+        median(starts), percentile(starts, 0.99), median(handIns), percentile(handIns, 0.99));
+    const bool sound = failed == 0 && !merged && c.wrongAnswers == 0 && c.wrongScores == 0 &&
+                       c.wrongTotals == 0 && c.integrity == QLatin1String("ok");
     std::printf("  verdict: %s\n", sound ? "every attempt whole and every answer as written"
                                          : "FAILED: see the lines above");
     std::fflush(stdout);
@@ -428,7 +463,8 @@ int main(int argc, char** argv)
 {
     if (argc == 5 && qstrcmp(argv[1], "--attempt") == 0) {
         QCoreApplication app(argc, argv);
-        return sitAttempt(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(), QByteArray(argv[4]).toLongLong());
+        return sitAttempt(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(),
+                          QByteArray(argv[4]).toLongLong());
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -10,12 +10,9 @@ namespace RtfBenchDocuments {
 namespace {
 
 const char* const Sentences[] = {
-    "下列关于细胞结构的叙述，正确的是哪一项？",
-    "请根据材料回答问题，并写出计算过程。",
-    "某同学用天平测量物体的质量，读数为三十二克。",
-    "阅读下面的文字，完成后面的题目。",
-    "已知函数的图像经过点，求函数的解析式。",
-    "将下列句子翻译成现代汉语，注意关键词的含义。",
+    "下列关于细胞结构的叙述，正确的是哪一项？",     "请根据材料回答问题，并写出计算过程。",
+    "某同学用天平测量物体的质量，读数为三十二克。", "阅读下面的文字，完成后面的题目。",
+    "已知函数的图像经过点，求函数的解析式。",       "将下列句子翻译成现代汉语，注意关键词的含义。",
 };
 
 QByteArray header()
@@ -71,7 +68,8 @@ QByteArray table()
         t += "\\trowd\\trgaph108\\trleft-108";
         for (int c = 1; c <= 3; ++c)
             t += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
-                 "\\clbrdrr\\brdrs\\brdrw10\\cellx" + QByteArray::number(c * 2800);
+                 "\\clbrdrr\\brdrs\\brdrw10\\cellx" +
+                 QByteArray::number(c * 2800);
         t += "\r\n";
         for (int c = 0; c < 3; ++c)
             t += "\\pard\\intbl\\qc\\f0\\fs21 " + gbkText(c ? "选项内容" : "题号") + "\\cell ";
@@ -97,9 +95,9 @@ QByteArray picture(int width, int height, int seed)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     QByteArray hex = png.toHex();
-    QByteArray out = "{\\*\\shppict{\\pict\\pngblip\\picw" + QByteArray::number(width) + "\\pich"
-                     + QByteArray::number(height) + "\\picwgoal" + QByteArray::number(width * 15)
-                     + "\\pichgoal" + QByteArray::number(height * 15) + "\r\n";
+    QByteArray out = "{\\*\\shppict{\\pict\\pngblip\\picw" + QByteArray::number(width) + "\\pich" +
+                     QByteArray::number(height) + "\\picwgoal" + QByteArray::number(width * 15) +
+                     "\\pichgoal" + QByteArray::number(height * 15) + "\r\n";
     for (qsizetype i = 0; i < hex.size(); i += 128)
         out += hex.mid(i, 128) + "\r\n";
     return out + "}}\\par\r\n";

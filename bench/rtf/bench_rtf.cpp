@@ -57,8 +57,8 @@ bool runProcess(const QString& program, const QStringList& args, const QString& 
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(program, args);
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
-           && process.exitCode() == 0;
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
 }
 
 QByteArray readAll(const QString& path)
@@ -78,8 +78,9 @@ void report(const char* name, const QByteArray& rtf, const QString& path, const 
         written = RtfWriter::write(&doc);
         return !written.isEmpty();
     });
-    const double readProcess =
-        medianSeconds([&] { return runProcess(self, {QStringLiteral("--read"), path}, folder); });
+    const double readProcess = medianSeconds([&] {
+        return runProcess(self, {QStringLiteral("--read"), path}, folder);
+    });
 
     std::printf("%s (%.1f KB, %d characters, written back as %.1f KB)\n", name, rtf.size() / 1e3,
                 doc.characterCount() - 1, written.size() / 1e3);
@@ -93,8 +94,9 @@ void report(const char* name, const QByteArray& rtf, const QString& path, const 
         std::printf("  unrtf --text                    not installed\n");
         return;
     }
-    const double other =
-        medianSeconds([&] { return runProcess(unrtf, {QStringLiteral("--text"), path}, folder); });
+    const double other = medianSeconds([&] {
+        return runProcess(unrtf, {QStringLiteral("--text"), path}, folder);
+    });
     std::printf("  unrtf --text, as a process      %8.2f MB/s  (%.3f ms)\n",
                 mbPerSecond(rtf.size(), other), other * 1e3);
     std::printf("  reading speed, ours / unrtf:    %.2f in process, %.2f process against process\n",
@@ -105,8 +107,8 @@ void report(const char* name, const QByteArray& rtf, const QString& path, const 
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 3 && args[1] == QLatin1String("--read")) {
@@ -124,8 +126,10 @@ int main(int argc, char** argv)
         QString file;
     };
     const Case cases[] = {
-        {"typical question", RtfBenchDocuments::question(), dir.filePath(QStringLiteral("question.rtf"))},
-        {"large document with two pictures", RtfBenchDocuments::large(), dir.filePath(QStringLiteral("large.rtf"))},
+        {"typical question", RtfBenchDocuments::question(),
+         dir.filePath(QStringLiteral("question.rtf"))},
+        {"large document with two pictures", RtfBenchDocuments::large(),
+         dir.filePath(QStringLiteral("large.rtf"))},
     };
     std::printf("RTF reading and writing\n");
     for (const Case& c : cases) {

@@ -64,15 +64,17 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name)
 std::unique_ptr<Display> startDisplay(const QString& xvfb)
 {
     auto display = std::make_unique<Display>();
-    display->server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                 QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+    display->server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                 QStringLiteral("-screen"), QStringLiteral("0"),
+                                 QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
                                  QStringLiteral("tcp")});
     if (!display->server.waitForStarted(5000))
         return nullptr;
     QByteArray number;
     QElapsedTimer waited;
     waited.start();
-    while (!number.contains('\n') && waited.elapsed() < 10000 && display->server.state() == QProcess::Running) {
+    while (!number.contains('\n') && waited.elapsed() < 10000 &&
+           display->server.state() == QProcess::Running) {
         display->server.waitForReadyRead(100);
         number += display->server.readAllStandardOutput();
     }
@@ -98,7 +100,8 @@ std::unique_ptr<Display> startDisplay(const QString& xvfb)
 QString windowName(Display& d, xcb_window_t window)
 {
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        d.connection, xcb_get_property(d.connection, 0, window, d.netWmName, d.utf8, 0, 1024), nullptr);
+        d.connection, xcb_get_property(d.connection, 0, window, d.netWmName, d.utf8, 0, 1024),
+        nullptr);
     QString name;
     if (reply && xcb_get_property_value_length(reply) > 0)
         name = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),
@@ -172,7 +175,8 @@ void measure(Display& d, const QString& binary, const QString& title)
     std::sort(later.begin(), later.end());
     std::printf("  %-10s first start (creates exam.mdb) %7.1f ms; later starts median %7.1f ms "
                 "(min %.1f, max %.1f, %zu runs)\n",
-                qPrintable(name), first, later[later.size() / 2], later.front(), later.back(), later.size());
+                qPrintable(name), first, later[later.size() / 2], later.front(), later.back(),
+                later.size());
 }
 
 } // namespace

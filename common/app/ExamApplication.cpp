@@ -8,10 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-ExamApplication::ExamApplication(int& argc, char** argv)
-    : QApplication(argc, argv)
-{
-}
+ExamApplication::ExamApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool ExamApplication::notify(QObject* receiver, QEvent* event)
 {

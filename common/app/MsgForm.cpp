@@ -26,8 +26,7 @@ void MsgForm::showNow()
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-BusyNotice::BusyNotice(QWidget* parent)
-    : m_form(new MsgForm(parent))
+BusyNotice::BusyNotice(QWidget* parent) : m_form(new MsgForm(parent))
 {
     m_form->setAttribute(Qt::WA_DeleteOnClose);
     m_form->showNow();

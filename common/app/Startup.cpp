@@ -17,8 +17,8 @@
 
 QString databaseFilePath(const StartupConfig& config)
 {
-    const QString folder =
-        config.databaseFolder.isEmpty() ? QCoreApplication::applicationDirPath() : config.databaseFolder;
+    const QString folder = config.databaseFolder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                           : config.databaseFolder;
     return folder + QStringLiteral("/exam.mdb");
 }
 
@@ -55,8 +55,9 @@ int runProgram(QApplication& app, const StartupConfig& config)
     if (!reason.isEmpty()) {
         if (splash)
             splash->close();
-        Messages::show(QStringLiteral("无法打开数据库文件：") + path + QStringLiteral("\n原因：") + reason, QString(),
-                       Messages::Icon::Critical);
+        Messages::show(QStringLiteral("无法打开数据库文件：") + path + QStringLiteral("\n原因：") +
+                           reason,
+                       QString(), Messages::Icon::Critical);
         return 1;
     }
 

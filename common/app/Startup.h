@@ -10,9 +10,9 @@ class QWidget;
 // What differs between the two programs' start.
 struct StartupConfig
 {
-    QString programName;  // "examadmin" or "examdesk": names the single-copy lock
-    QString programTitle; // the title of message boxes without their own
-    QString versionText;  // "版本3.5" or "版本3.0"
+    QString programName;            // "examadmin" or "examdesk": names the single-copy lock
+    QString programTitle;           // the title of message boxes without their own
+    QString versionText;            // "版本3.5" or "版本3.0"
     bool managementProgram = false; // examadmin: CurrentUserName starts as ""
     // The folder that holds exam.mdb; the program's own folder when empty.
     QString databaseFolder;

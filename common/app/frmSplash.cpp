@@ -39,7 +39,10 @@ frmSplash::frmSplash(const QString& versionText, QWidget* parent)
     setMinimumSize(560, 300);
 }
 
-QString frmSplash::productTitle() { return QStringLiteral("Zelbrin考试及学生档案     管理系统"); }
+QString frmSplash::productTitle()
+{
+    return QStringLiteral("Zelbrin考试及学生档案     管理系统");
+}
 
 void frmSplash::mousePressEvent(QMouseEvent* event)
 {

@@ -47,7 +47,10 @@ QHash<QString, int>& transactionDepth()
     return depth;
 }
 
-bool isSqlite(const QSqlDatabase& db) { return db.driverName() == QLatin1String("QSQLITE"); }
+bool isSqlite(const QSqlDatabase& db)
+{
+    return db.driverName() == QLatin1String("QSQLITE");
+}
 
 // A user-facing reason for a failure to open or read the file.
 QString describe(const QSqlError& error)
@@ -56,7 +59,8 @@ QString describe(const QSqlError& error)
     const QString text = error.text().trimmed();
     if (code == QLatin1String("26") || text.contains(QLatin1String("not a database")))
         return QStringLiteral("文件不是数据库，或已经损坏（") + text + QStringLiteral("）");
-    if (code == QLatin1String("5") || code == QLatin1String("6") || text.contains(QLatin1String("locked")))
+    if (code == QLatin1String("5") || code == QLatin1String("6") ||
+        text.contains(QLatin1String("locked")))
         return QStringLiteral("数据库被其他程序锁定（") + text + QStringLiteral("）");
     if (code == QLatin1String("14") || text.contains(QLatin1String("unable to open")))
         return QStringLiteral("无法打开数据库文件（") + text + QStringLiteral("）");
@@ -117,7 +121,8 @@ QString createFile(const QString& filePath, const OpenOptions& options)
     if (!folder.isDir())
         return QStringLiteral("不是文件夹：") + folder.absoluteFilePath();
 
-    const QString temp = filePath + QStringLiteral(".creating-%1").arg(QCoreApplication::applicationPid());
+    const QString temp =
+        filePath + QStringLiteral(".creating-%1").arg(QCoreApplication::applicationPid());
     const QString name = QStringLiteral("creating-") + filePath;
     QFile::remove(temp);
     QString reason = connect(name, temp, options);
@@ -136,7 +141,8 @@ QString createFile(const QString& filePath, const OpenOptions& options)
     const QByteArray from = QFile::encodeName(temp);
     const QByteArray to = QFile::encodeName(filePath);
     if (::link(from.constData(), to.constData()) != 0 && errno != EEXIST) {
-        reason = QStringLiteral("无法创建数据库文件：") + QString::fromLocal8Bit(std::strerror(errno));
+        reason =
+            QStringLiteral("无法创建数据库文件：") + QString::fromLocal8Bit(std::strerror(errno));
     }
     QFile::remove(temp);
     return reason;
@@ -144,7 +150,8 @@ QString createFile(const QString& filePath, const OpenOptions& options)
 
 } // namespace
 
-QString openNamed(const QString& connectionName, const QString& filePath, const OpenOptions& options)
+QString openNamed(const QString& connectionName, const QString& filePath,
+                  const OpenOptions& options)
 {
     if (QSqlDatabase::contains(connectionName))
         dropConnection(connectionName);
@@ -192,9 +199,15 @@ QString openShared(const QString& filePath, const OpenOptions& options)
     return reason;
 }
 
-QSqlDatabase SharedConnection() { return QSqlDatabase::database(kShared, false); }
+QSqlDatabase SharedConnection()
+{
+    return QSqlDatabase::database(kShared, false);
+}
 
-bool hasSharedConnection() { return QSqlDatabase::contains(kShared) && SharedConnection().isOpen(); }
+bool hasSharedConnection()
+{
+    return QSqlDatabase::contains(kShared) && SharedConnection().isOpen();
+}
 
 void closeShared()
 {
@@ -209,7 +222,10 @@ void closeNamed(const QString& connectionName)
         dropConnection(connectionName);
 }
 
-QString sharedFilePath() { return sharedPath(); }
+QString sharedFilePath()
+{
+    return sharedPath();
+}
 
 QSqlQuery& prepared(const QSqlDatabase& db, const QString& sql)
 {
@@ -249,7 +265,10 @@ void exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values
         throw DbError(DbError::tableOf(sql), q.lastError().text(), sql);
 }
 
-void exec(const QString& sql, const QVariantList& values) { exec(SharedConnection(), sql, values); }
+void exec(const QString& sql, const QVariantList& values)
+{
+    exec(SharedConnection(), sql, values);
+}
 
 QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
@@ -264,12 +283,17 @@ QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& 
     return q.next() ? q.value(0) : QVariant();
 }
 
-QVariant scalar(const QString& sql, const QVariantList& values) { return scalar(SharedConnection(), sql, values); }
+QVariant scalar(const QString& sql, const QVariantList& values)
+{
+    return scalar(SharedConnection(), sql, values);
+}
 
-bool inTransaction(const QSqlDatabase& db) { return transactionDepth().value(db.connectionName()) > 0; }
+bool inTransaction(const QSqlDatabase& db)
+{
+    return transactionDepth().value(db.connectionName()) > 0;
+}
 
-Transaction::Transaction(const QSqlDatabase& db)
-    : m_db(db)
+Transaction::Transaction(const QSqlDatabase& db) : m_db(db)
 {
     int& depth = transactionDepth()[db.connectionName()];
     m_outermost = depth == 0;

@@ -28,7 +28,8 @@ QString openShared(const QString& filePath, const OpenOptions& options = {});
 
 // Opens a further connection to the same kind of file (used by tests as a
 // second user of the database). The file must exist.
-QString openNamed(const QString& connectionName, const QString& filePath, const OpenOptions& options = {});
+QString openNamed(const QString& connectionName, const QString& filePath,
+                  const OpenOptions& options = {});
 
 QSqlDatabase SharedConnection();
 bool hasSharedConnection();

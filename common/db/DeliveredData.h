@@ -7,9 +7,9 @@
 // maintains, the settings with their defaults, and the first teacher account.
 namespace DeliveredData {
 
-QStringList examTypes();      // kaoshileixing
+QStringList examTypes();        // kaoshileixing
 QStringList statusCategories(); // zhuangtaifenlei
-QStringList ethnicGroups();   // minzu, 汉族 first
+QStringList ethnicGroups();     // minzu, 汉族 first
 
 // The rights text of an account that holds every right.
 QString allRights();

@@ -14,13 +14,15 @@ bool FieldToFile(Recordset& rs, const QString& column, const QString& path)
         return false;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        Messages::show(path + QStringLiteral(" 无法写入：") + file.errorString(), QString(), Messages::Icon::Warning);
+        Messages::show(path + QStringLiteral(" 无法写入：") + file.errorString(), QString(),
+                       Messages::Icon::Warning);
         return false;
     }
     const bool ok = file.write(bytes) == bytes.size();
     file.close();
     if (!ok || file.error() != QFileDevice::NoError) {
-        Messages::show(path + QStringLiteral(" 无法写入：") + file.errorString(), QString(), Messages::Icon::Warning);
+        Messages::show(path + QStringLiteral(" 无法写入：") + file.errorString(), QString(),
+                       Messages::Icon::Warning);
         return false;
     }
     return true;

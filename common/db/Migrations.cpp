@@ -50,11 +50,12 @@ void createEverything(const QSqlDatabase& db)
                 columns << col.name + QLatin1Char(' ') + sqlType(col.kind);
         }
         columns += binaries;
-        Db::exec(db, QStringLiteral("CREATE TABLE ") + table.name + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
-                         + QStringLiteral(")"));
+        Db::exec(db, QStringLiteral("CREATE TABLE ") + table.name + QStringLiteral(" (") +
+                         columns.join(QStringLiteral(", ")) + QStringLiteral(")"));
         for (const QString& col : table.indexedColumns) {
-            Db::exec(db, QStringLiteral("CREATE INDEX ix_") + table.name + QLatin1Char('_') + col.toLower()
-                             + QStringLiteral(" ON ") + table.name + QStringLiteral(" (") + col + QStringLiteral(")"));
+            Db::exec(db, QStringLiteral("CREATE INDEX ix_") + table.name + QLatin1Char('_') +
+                             col.toLower() + QStringLiteral(" ON ") + table.name +
+                             QStringLiteral(" (") + col + QStringLiteral(")"));
         }
     }
     DeliveredData::fill(db);
@@ -68,12 +69,16 @@ const QList<std::function<void(const QSqlDatabase&)>>& steps()
 
 } // namespace
 
-int latestVersion() { return int(steps().size()); }
+int latestVersion()
+{
+    return int(steps().size());
+}
 
 int versionOf(const QSqlDatabase& db)
 {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='schemaversion'")))
+    if (!q.exec(QStringLiteral(
+            "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='schemaversion'")))
         throw DbError(QStringLiteral("schemaversion"), q.lastError().text());
     if (!q.next() || q.value(0).toInt() == 0)
         return -1;

@@ -20,7 +20,8 @@ namespace {
 const QRegularExpression& singleTableSelect()
 {
     static const QRegularExpression re(
-        QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+([A-Za-z_][A-Za-z0-9_]*)((?:\\s+(?:where|order\\s+by)\\b.*)?)$"),
+        QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+([A-Za-z_][A-Za-z0-9_]*)((?:\\s+(?:where|"
+                       "order\\s+by)\\b.*)?)$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     return re;
 }
@@ -68,7 +69,10 @@ Schema::Kind kindOf(const QString& name, const QSqlField& field)
     }
 }
 
-QVariant fromDriver(const QVariant& v) { return v.isNull() ? QVariant() : v; }
+QVariant fromDriver(const QVariant& v)
+{
+    return v.isNull() ? QVariant() : v;
+}
 
 // The operator that compares two values and holds for two Nulls.
 QString sameAs(const QSqlDatabase& db)
@@ -81,8 +85,9 @@ bool isIdCollision(const QSqlError& error)
 {
     const QString text = error.databaseText() + QLatin1Char(' ') + error.driverText();
     const QString code = error.nativeErrorCode();
-    return code == QLatin1String("1555") || code == QLatin1String("23505")
-        || (text.contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive) && text.contains(QLatin1String(".id")));
+    return code == QLatin1String("1555") || code == QLatin1String("23505") ||
+           (text.contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive) &&
+            text.contains(QLatin1String(".id")));
 }
 
 } // namespace
@@ -92,10 +97,7 @@ RecordsetPtr OpenRecordset(const QString& sql, const QVariantList& values)
     return Recordset::open(Db::SharedConnection(), sql, values);
 }
 
-Recordset::Recordset(const QSqlDatabase& db)
-    : m_db(db)
-{
-}
+Recordset::Recordset(const QSqlDatabase& db) : m_db(db) {}
 
 Recordset::~Recordset() = default;
 
@@ -135,8 +137,8 @@ void Recordset::load(const QString& sql, const QVariantList& values)
         }
         if (m_idColumn >= 0) {
             m_table = known ? known->name : table;
-            select = QStringLiteral("SELECT ") + selected.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
-                   + table + m.captured(2);
+            select = QStringLiteral("SELECT ") + selected.join(QStringLiteral(", ")) +
+                     QStringLiteral(" FROM ") + table + m.captured(2);
         } else {
             // Without an id no row can be found again: read everything, write nothing.
             for (Column& col : m_columns)
@@ -155,7 +157,8 @@ void Recordset::load(const QString& sql, const QVariantList& values)
     const QSqlRecord record = q.record();
     if (m_columns.isEmpty()) {
         for (int i = 0; i < record.count(); ++i)
-            m_columns.append({record.fieldName(i), kindOf(record.fieldName(i), record.field(i)), false});
+            m_columns.append(
+                {record.fieldName(i), kindOf(record.fieldName(i), record.field(i)), false});
     }
     // Where each column of the set sits in the query's result (-1: fetched later).
     QVector<int> source(m_columns.size(), -1);
@@ -188,9 +191,15 @@ void Recordset::fail(const QString& reason, const QString& sql) const
     throw DbError(table, reason, sql);
 }
 
-bool Recordset::isBOF() const { return m_rows.isEmpty() || m_pos < 0; }
+bool Recordset::isBOF() const
+{
+    return m_rows.isEmpty() || m_pos < 0;
+}
 
-bool Recordset::isEOF() const { return m_rows.isEmpty() || (m_pos >= m_rows.size() && !m_currentDeleted); }
+bool Recordset::isEOF() const
+{
+    return m_rows.isEmpty() || (m_pos >= m_rows.size() && !m_currentDeleted);
+}
 
 int Recordset::columnIndex(const QString& name) const
 {
@@ -217,7 +226,10 @@ int Recordset::requireCurrent() const
     return m_pos;
 }
 
-bool Recordset::isDirty(const Row& row) const { return row.isNew || row.changed.count(true) > 0; }
+bool Recordset::isDirty(const Row& row) const
+{
+    return row.isNew || row.changed.count(true) > 0;
+}
 
 bool Recordset::isEditing() const
 {
@@ -286,8 +298,8 @@ QVariant Recordset::fetchLazy(int row, int column) const
     if (r.isNew)
         return QVariant();
     const QVariant id = r.original.isEmpty() ? r.values[m_idColumn] : r.original[m_idColumn];
-    const QString sql = QStringLiteral("SELECT ") + m_columns[column].name + QStringLiteral(" FROM ") + m_table
-                      + QStringLiteral(" WHERE id = ?");
+    const QString sql = QStringLiteral("SELECT ") + m_columns[column].name +
+                        QStringLiteral(" FROM ") + m_table + QStringLiteral(" WHERE id = ?");
     QSqlQuery& q = Db::prepared(m_db, sql);
     q.addBindValue(id);
     if (!q.exec())
@@ -304,7 +316,7 @@ QVariant Recordset::toUser(int column, const QVariant& stored) const
     switch (m_columns[column].kind) {
     case Schema::Kind::Number:
         return stored.typeId() == QMetaType::QString ? QVariant(NumberText::read(stored.toString()))
-                                                      : QVariant(stored.toDouble());
+                                                     : QVariant(stored.toDouble());
     case Schema::Kind::Flag:
         return QVariant(stored.toInt());
     case Schema::Kind::DateTime: {
@@ -334,7 +346,8 @@ QVariant Recordset::toStored(int column, const QVariant& value) const
             return QVariant(NumberText::read(value.toString()));
         return QVariant(value.toDouble());
     case Schema::Kind::Flag:
-        return QVariant(value.typeId() == QMetaType::Bool ? (value.toBool() ? 1 : 0) : value.toInt());
+        return QVariant(value.typeId() == QMetaType::Bool ? (value.toBool() ? 1 : 0)
+                                                          : value.toInt());
     case Schema::Kind::DateTime:
         if (value.typeId() == QMetaType::QDateTime)
             return QVariant(value.toDateTime().toString(Schema::dateTimeFormat()));
@@ -449,10 +462,11 @@ const QString& Recordset::insertSql(const QBitArray& columns)
         }
     }
     if (names.isEmpty())
-        return m_insertSql[columns] = QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" DEFAULT VALUES");
-    return m_insertSql[columns] = QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (")
-                                  + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-                                  + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
+        return m_insertSql[columns] =
+                   QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" DEFAULT VALUES");
+    return m_insertSql[columns] = QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (") +
+                                  names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                                  marks.join(QStringLiteral(", ")) + QStringLiteral(")");
 }
 
 void Recordset::insertRow(Row& r)
@@ -510,8 +524,9 @@ void Recordset::updateRow(Row& r)
         for (int i = 0; i < m_columns.size(); ++i)
             if (r.changed.testBit(i))
                 sets << m_columns[i].name + QStringLiteral(" = ?");
-        it = m_updateSql.insert(r.changed, QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ")
-                                               + sets.join(QStringLiteral(", ")) + whereUnchanged());
+        it = m_updateSql.insert(r.changed, QStringLiteral("UPDATE ") + m_table +
+                                               QStringLiteral(" SET ") +
+                                               sets.join(QStringLiteral(", ")) + whereUnchanged());
     }
     QVariantList values;
     values.reserve(m_columns.size() * 2);

@@ -5,7 +5,10 @@ namespace {
 
 using K = Kind;
 
-Column c(const char* name, Kind kind) { return Column{QString::fromLatin1(name), kind}; }
+Column c(const char* name, Kind kind)
+{
+    return Column{QString::fromLatin1(name), kind};
+}
 
 // Adds name1 .. name6.
 void addSix(QList<Column>& columns, const char* stem, Kind kind)
@@ -29,11 +32,21 @@ Table shiti()
     for (int i = 1; i <= 6; ++i)
         cols.append(Column{QStringLiteral("xuanze%1youxiao").arg(i), K::Flag});
     addSix(cols, "shifouzhengque", K::Flag);
-    cols += {c("meigexuanzedefen", K::Number), c("meigecuowujianfen", K::Number), c("zongdefen", K::Number),
-             c("paixu", K::Number),            c("timushuoming", K::Text),        c("wendatizhengquedaan", K::Text),
-             c("ceshizhishidian", K::Text),    c("kebie", K::Text),               c("nianji", K::Text),
-             c("shitimiaoshu", K::Text),       c("chutiriqi", K::DateTime),       c("chutilaoshi", K::Text),
-             c("duomeiti", K::Binary),         c("duomeititype", K::Text),        c("duomeitibofangcishu", K::Number)};
+    cols += {c("meigexuanzedefen", K::Number),
+             c("meigecuowujianfen", K::Number),
+             c("zongdefen", K::Number),
+             c("paixu", K::Number),
+             c("timushuoming", K::Text),
+             c("wendatizhengquedaan", K::Text),
+             c("ceshizhishidian", K::Text),
+             c("kebie", K::Text),
+             c("nianji", K::Text),
+             c("shitimiaoshu", K::Text),
+             c("chutiriqi", K::DateTime),
+             c("chutilaoshi", K::Text),
+             c("duomeiti", K::Binary),
+             c("duomeititype", K::Text),
+             c("duomeitibofangcishu", K::Number)};
     return {QStringLiteral("shiti"), cols, names({"kebie", "nianji"})};
 }
 
@@ -54,10 +67,11 @@ Table shijuan()
 Table shitimulu()
 {
     return {QStringLiteral("shitimulu"),
-            {c("id", K::Text), c("shitimiaoshu", K::Text), c("kaoshinianji", K::Text), c("timukebie", K::Text),
-             c("kaoshileixing", K::Text), c("kaoshijibie", K::Text), c("kaoshifaqidanwei", K::Text),
-             c("kaoshizhixingdanwei", K::Text), c("chutilaoshi", K::Text), c("chutishijian", K::DateTime),
-             c("zongfenshu", K::Text), c("jigefenshu", K::Number), c("lianghaofenshu", K::Number),
+            {c("id", K::Text), c("shitimiaoshu", K::Text), c("kaoshinianji", K::Text),
+             c("timukebie", K::Text), c("kaoshileixing", K::Text), c("kaoshijibie", K::Text),
+             c("kaoshifaqidanwei", K::Text), c("kaoshizhixingdanwei", K::Text),
+             c("chutilaoshi", K::Text), c("chutishijian", K::DateTime), c("zongfenshu", K::Text),
+             c("jigefenshu", K::Number), c("lianghaofenshu", K::Number),
              c("youxiufenshu", K::Number), c("kaoshishijian", K::Number)},
             {}};
 }
@@ -65,20 +79,21 @@ Table shitimulu()
 Table sucai()
 {
     return {QStringLiteral("sucai"),
-            {c("id", K::Text), c("zhufenlei", K::Text), c("miaoshu", K::Text), c("PictureType", K::Text),
-             c("picture", K::Binary), c("forcache", K::Binary)},
+            {c("id", K::Text), c("zhufenlei", K::Text), c("miaoshu", K::Text),
+             c("PictureType", K::Text), c("picture", K::Binary), c("forcache", K::Binary)},
             names({"zhufenlei"})};
 }
 
 Table kaoshichengji()
 {
     return {QStringLiteral("kaoshichengji"),
-            {c("id", K::Text), c("studentid", K::Text), c("shitimuluid", K::Text), c("shitimiaoshu", K::Text),
-             c("kaoshikemu", K::Text), c("kaoshijibie", K::Text), c("kaoshileixing", K::Text),
-             c("kaoshifaqidanwei", K::Text), c("kaoshizhixingdanwei", K::Text),
-             c("kaoshichengjipaiming", K::Number), c("kaoshichengji", K::Number), c("kaoshirennianji", K::Text),
-             c("kaoshirenbanji", K::Text), c("kaoshishijian", K::DateTime), c("kaoshishuoming", K::Text),
-             c("shifoupingjuan", K::Text)},
+            {c("id", K::Text), c("studentid", K::Text), c("shitimuluid", K::Text),
+             c("shitimiaoshu", K::Text), c("kaoshikemu", K::Text), c("kaoshijibie", K::Text),
+             c("kaoshileixing", K::Text), c("kaoshifaqidanwei", K::Text),
+             c("kaoshizhixingdanwei", K::Text), c("kaoshichengjipaiming", K::Number),
+             c("kaoshichengji", K::Number), c("kaoshirennianji", K::Text),
+             c("kaoshirenbanji", K::Text), c("kaoshishijian", K::DateTime),
+             c("kaoshishuoming", K::Text), c("shifoupingjuan", K::Text)},
             names({"studentid", "shitimuluid"})};
 }
 
@@ -139,16 +154,17 @@ Table student()
 Table pingyu()
 {
     return {QStringLiteral("pingyu"),
-            {c("id", K::Text), c("studentid", K::Text), c("studentname", K::Text), c("shijian", K::DateTime),
-             c("pingyu", K::Text)},
+            {c("id", K::Text), c("studentid", K::Text), c("studentname", K::Text),
+             c("shijian", K::DateTime), c("pingyu", K::Text)},
             names({"studentid"})};
 }
 
 Table jiangfa()
 {
     return {QStringLiteral("jiangfa"),
-            {c("id", K::Text), c("studentid", K::Text), c("jiangfamingcheng", K::Text), c("zhixingdanwei", K::Text),
-             c("jibie", K::Text), c("shijian", K::DateTime), c("beizhu", K::Text)},
+            {c("id", K::Text), c("studentid", K::Text), c("jiangfamingcheng", K::Text),
+             c("zhixingdanwei", K::Text), c("jibie", K::Text), c("shijian", K::DateTime),
+             c("beizhu", K::Text)},
             names({"studentid"})};
 }
 
@@ -168,7 +184,8 @@ Table list(const char* table, const char* nameColumn)
 
 Table shezhi()
 {
-    return {QStringLiteral("shezhi"), {c("id", K::Text), c("mingcheng", K::Text), c("zhi", K::Text)},
+    return {QStringLiteral("shezhi"),
+            {c("id", K::Text), c("mingcheng", K::Text), c("zhi", K::Text)},
             names({"mingcheng"})};
 }
 
@@ -217,6 +234,9 @@ const Column* column(const Table& table, const QString& name)
     return nullptr;
 }
 
-QString dateTimeFormat() { return QStringLiteral("yyyy-MM-dd HH:mm:ss"); }
+QString dateTimeFormat()
+{
+    return QStringLiteral("yyyy-MM-dd HH:mm:ss");
+}
 
 } // namespace Schema

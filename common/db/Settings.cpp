@@ -42,18 +42,23 @@ QString defaultOf(Key key)
 
 QString value(const QSqlDatabase& db, Key key)
 {
-    const QVariant v = Db::scalar(db, QStringLiteral("SELECT zhi FROM shezhi WHERE mingcheng = ?"), {nameOf(key)});
+    const QVariant v =
+        Db::scalar(db, QStringLiteral("SELECT zhi FROM shezhi WHERE mingcheng = ?"), {nameOf(key)});
     if (!v.isValid())
         return defaultOf(key);
     return v.isNull() ? QString() : v.toString();
 }
 
-QString value(Key key) { return value(Db::SharedConnection(), key); }
+QString value(Key key)
+{
+    return value(Db::SharedConnection(), key);
+}
 
 void setValue(const QSqlDatabase& db, Key key, const QString& text)
 {
     Db::Transaction transaction(db);
-    const QVariant existing = Db::scalar(db, QStringLiteral("SELECT id FROM shezhi WHERE mingcheng = ?"), {nameOf(key)});
+    const QVariant existing =
+        Db::scalar(db, QStringLiteral("SELECT id FROM shezhi WHERE mingcheng = ?"), {nameOf(key)});
     if (existing.isValid())
         Db::exec(db, QStringLiteral("UPDATE shezhi SET zhi = ? WHERE id = ?"), {text, existing});
     else
@@ -62,6 +67,9 @@ void setValue(const QSqlDatabase& db, Key key, const QString& text)
     transaction.commit();
 }
 
-void setValue(Key key, const QString& text) { setValue(Db::SharedConnection(), key, text); }
+void setValue(Key key, const QString& text)
+{
+    setValue(Db::SharedConnection(), key, text);
+}
 
 } // namespace Settings

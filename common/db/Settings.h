@@ -8,11 +8,11 @@
 namespace Settings {
 
 enum class Key {
-    SchoolName,            // the school's name printed on reports
-    InfoPageAddress,       // the page the main window's information pane shows
-    ProbeAddress,          // the address whose answer tells that the network is reachable
-    NewAccountPassword,    // the password offered for a new teacher account
-    FirstAccountPassword,  // the password the login window offers to the first account
+    SchoolName,           // the school's name printed on reports
+    InfoPageAddress,      // the page the main window's information pane shows
+    ProbeAddress,         // the address whose answer tells that the network is reachable
+    NewAccountPassword,   // the password offered for a new teacher account
+    FirstAccountPassword, // the password the login window offers to the first account
 };
 
 // The row name of a setting in shezhi.
@@ -30,11 +30,26 @@ void setValue(Key key, const QString& value);
 void setValue(const QSqlDatabase& db, Key key, const QString& value);
 
 // Typed readers for the callers.
-inline QString schoolName() { return value(Key::SchoolName); }
-inline QString infoPageAddress() { return value(Key::InfoPageAddress); }
-inline QString probeAddress() { return value(Key::ProbeAddress); }
-inline QString newAccountPassword() { return value(Key::NewAccountPassword); }
-inline QString firstAccountPassword() { return value(Key::FirstAccountPassword); }
+inline QString schoolName()
+{
+    return value(Key::SchoolName);
+}
+inline QString infoPageAddress()
+{
+    return value(Key::InfoPageAddress);
+}
+inline QString probeAddress()
+{
+    return value(Key::ProbeAddress);
+}
+inline QString newAccountPassword()
+{
+    return value(Key::NewAccountPassword);
+}
+inline QString firstAccountPassword()
+{
+    return value(Key::FirstAccountPassword);
+}
 
 QList<Key> allKeys();
 

@@ -5,16 +5,14 @@
 
 #include <QRegularExpression>
 
-SqlFilter::SqlFilter(const QString& select)
-    : m_select(select)
-{
-}
+SqlFilter::SqlFilter(const QString& select) : m_select(select) {}
 
 void SqlFilter::requireIdentifier(const QString& column)
 {
     // Column names come from the program, never from the user; anything
     // else is a programming error caught here rather than sent to SQL.
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
+    static const QRegularExpression re(
+        QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
     if (!re.match(column).hasMatch())
         throw DbError(QStringLiteral("?"), QStringLiteral("不是字段名：") + column);
 }
@@ -83,4 +81,7 @@ QString SqlFilter::sql() const
     return sql;
 }
 
-RecordsetPtr SqlFilter::open() const { return OpenRecordset(sql(), m_values); }
+RecordsetPtr SqlFilter::open() const
+{
+    return OpenRecordset(sql(), m_values);
+}

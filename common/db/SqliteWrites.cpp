@@ -40,19 +40,23 @@ int bind(sqlite3_stmt* st, int index, const QVariant& v)
         return sqlite3_bind_int64(st, index, v.toLongLong());
     case QMetaType::QByteArray: {
         const QByteArray bytes = v.toByteArray();
-        return sqlite3_bind_blob64(st, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+        return sqlite3_bind_blob64(st, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                   SQLITE_TRANSIENT);
     }
     default: {
         const QByteArray text = v.toString().toUtf8();
-        return sqlite3_bind_text64(st, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
-                                   SQLITE_UTF8);
+        return sqlite3_bind_text64(st, index, text.constData(), sqlite3_uint64(text.size()),
+                                   SQLITE_TRANSIENT, SQLITE_UTF8);
     }
     }
 }
 
 } // namespace
 
-bool available(const QSqlDatabase& db) { return handleOf(db) != nullptr; }
+bool available(const QSqlDatabase& db)
+{
+    return handleOf(db) != nullptr;
+}
 
 Result run(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
@@ -66,8 +70,8 @@ Result run(const QSqlDatabase& db, const QString& sql, const QVariantList& value
     sqlite3_stmt* st = perConnection.value(sql);
     if (!st) {
         const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v3(handle, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr)
-            != SQLITE_OK) {
+        if (sqlite3_prepare_v3(handle, text.constData(), int(text.size()),
+                               SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
             result.extendedCode = sqlite3_extended_errcode(handle);
             result.error = QString::fromUtf8(sqlite3_errmsg(handle));
             sqlite3_finalize(st);

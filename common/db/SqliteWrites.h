@@ -18,8 +18,8 @@ bool available(const QSqlDatabase& db);
 struct Result
 {
     bool ok = false;
-    int changes = 0;        // rows the statement changed
-    int extendedCode = 0;   // SQLite's extended result code on failure
+    int changes = 0;      // rows the statement changed
+    int extendedCode = 0; // SQLite's extended result code on failure
     QString error;
 };
 

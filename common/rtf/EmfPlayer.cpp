@@ -135,7 +135,8 @@ QList<QPolygonF> polygons(MetafileBytes p, bool small)
 
 QTransform xform(MetafileBytes p, qsizetype at)
 {
-    return QTransform(p.f32(at), p.f32(at + 4), p.f32(at + 8), p.f32(at + 12), p.f32(at + 16), p.f32(at + 20));
+    return QTransform(p.f32(at), p.f32(at + 4), p.f32(at + 8), p.f32(at + 12), p.f32(at + 16),
+                      p.f32(at + 20));
 }
 
 class Player
@@ -145,7 +146,8 @@ public:
     void record(quint32 type, MetafileBytes r);
 
 private:
-    QImage dib(MetafileBytes r, qsizetype infoAt, qsizetype bitsAt, quint32 usage, bool alpha = false);
+    QImage dib(MetafileBytes r, qsizetype infoAt, qsizetype bitsAt, quint32 usage,
+               bool alpha = false);
     void createBrush(quint32 index, MetafileBytes r, bool pattern);
     void createPen(MetafileBytes r, bool extended);
     void createFont(MetafileBytes r);
@@ -168,7 +170,8 @@ QImage Player::dib(MetafileBytes r, qsizetype infoAt, qsizetype bitsAt, quint32 
     MetafileDib::Source source;
     source.info = r.mid(offInfo, sizeInfo);
     source.bits = r.has(offBits, 0) ? r.mid(offBits, sizeBits) : MetafileBytes();
-    source.usage = usage == 1 ? MetafileDib::ColorUsage::PaletteIndices : MetafileDib::ColorUsage::RgbColors;
+    source.usage =
+        usage == 1 ? MetafileDib::ColorUsage::PaletteIndices : MetafileDib::ColorUsage::RgbColors;
     source.palette = m_canvas.dc().palette;
     source.keepAlpha = alpha;
     const QSize size = MetafileDib::declaredSize(source);
@@ -267,7 +270,8 @@ void Player::textOut(MetafileBytes r, bool wide)
         }
         m_canvas.text(at, MetafileText::mapSymbolText(text, table), dx, options, rect);
     } else {
-        const QByteArray bytes = r.has(offString, count) ? r.mid(offString, count).toByteArray() : QByteArray();
+        const QByteArray bytes =
+            r.has(offString, count) ? r.mid(offString, count).toByteArray() : QByteArray();
         const MetafileText::Run run = MetafileText::decodeRun(bytes, font.charset, table, dx);
         m_canvas.text(at, run.text, run.advances, options, rect);
     }
@@ -285,7 +289,8 @@ void Player::smallTextOut(MetafileBytes r)
     QString text;
     if (r.has(textAt, qsizetype(count) * (smallChars ? 1 : 2))) {
         for (quint32 i = 0; i < count; ++i)
-            text.append(smallChars ? QChar(char16_t(r.u8(textAt + i))) : QChar(r.u16(textAt + 2 * qsizetype(i))));
+            text.append(smallChars ? QChar(char16_t(r.u8(textAt + i)))
+                                   : QChar(r.u16(textAt + 2 * qsizetype(i))));
     }
     const MetafileText::SymbolTable table = MetafileText::symbolTableFor(m_canvas.dc().font.face);
     m_canvas.text(at, MetafileText::mapSymbolText(text, table), {}, options & ~0x300, rect);
@@ -313,7 +318,8 @@ void Player::blit(quint32 type, MetafileBytes r)
     case EmrSetDiBitsToDevice: {
         const bool stretch = type == EmrStretchDiBits;
         const QSizeF sourceSize(r.i32(40), r.i32(44));
-        const QRectF dest(QPointF(r.i32(24), r.i32(28)), stretch ? QSizeF(r.i32(72), r.i32(76)) : sourceSize);
+        const QRectF dest(QPointF(r.i32(24), r.i32(28)),
+                          stretch ? QSizeF(r.i32(72), r.i32(76)) : sourceSize);
         QRectF source(QPointF(r.i32(32), r.i32(36)), sourceSize);
         const quint32 rop = stretch ? r.u32(68) : quint32(Gdi::SrcCopy);
         const QImage image = dib(r, 48, 56, r.u32(64));
@@ -326,33 +332,49 @@ void Player::blit(quint32 type, MetafileBytes r)
             m_canvas.bitmap(dest, image, source, rop);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
 void Player::poly(quint32 type, MetafileBytes r)
 {
     const bool small = type >= EmrPolyBezier16;
-    const QPolygonF list = type == EmrPolyPolyline || type == EmrPolyPolygon || type == EmrPolyPolyline16
-                                   || type == EmrPolyPolygon16
+    const QPolygonF list = type == EmrPolyPolyline || type == EmrPolyPolygon ||
+                                   type == EmrPolyPolyline16 || type == EmrPolyPolygon16
                                ? QPolygonF()
                                : points(r, 28, r.u32(24), small);
     switch (type) {
     case EmrPolyBezier:
-    case EmrPolyBezier16: m_canvas.polyBezier(list, false); break;
+    case EmrPolyBezier16:
+        m_canvas.polyBezier(list, false);
+        break;
     case EmrPolyBezierTo:
-    case EmrPolyBezierTo16: m_canvas.polyBezier(list, true); break;
+    case EmrPolyBezierTo16:
+        m_canvas.polyBezier(list, true);
+        break;
     case EmrPolygon:
-    case EmrPolygon16: m_canvas.polygon(list); break;
+    case EmrPolygon16:
+        m_canvas.polygon(list);
+        break;
     case EmrPolyline:
-    case EmrPolyline16: m_canvas.polyline(list); break;
+    case EmrPolyline16:
+        m_canvas.polyline(list);
+        break;
     case EmrPolylineTo:
-    case EmrPolylineTo16: m_canvas.polylineTo(list); break;
+    case EmrPolylineTo16:
+        m_canvas.polylineTo(list);
+        break;
     case EmrPolyPolyline:
-    case EmrPolyPolyline16: m_canvas.polyPolyline(polygons(r.mid(8), small)); break;
+    case EmrPolyPolyline16:
+        m_canvas.polyPolyline(polygons(r.mid(8), small));
+        break;
     case EmrPolyPolygon:
-    case EmrPolyPolygon16: m_canvas.polyPolygon(polygons(r.mid(8), small)); break;
-    default: break;
+    case EmrPolyPolygon16:
+        m_canvas.polyPolygon(polygons(r.mid(8), small));
+        break;
+    default:
+        break;
     }
 }
 
@@ -375,11 +397,21 @@ void Player::record(quint32 type, MetafileBytes r)
     case EmrPolyBezierTo16:
     case EmrPolylineTo16:
     case EmrPolyPolyline16:
-    case EmrPolyPolygon16: poly(type, r); break;
-    case EmrSetWindowExtEx: c.setWindowExt(QSizeF(r.i32(8), r.i32(12))); break;
-    case EmrSetWindowOrgEx: c.setWindowOrg(pointl(r, 8)); break;
-    case EmrSetViewportExtEx: c.setViewportExt(QSizeF(r.i32(8), r.i32(12))); break;
-    case EmrSetViewportOrgEx: c.setViewportOrg(pointl(r, 8)); break;
+    case EmrPolyPolygon16:
+        poly(type, r);
+        break;
+    case EmrSetWindowExtEx:
+        c.setWindowExt(QSizeF(r.i32(8), r.i32(12)));
+        break;
+    case EmrSetWindowOrgEx:
+        c.setWindowOrg(pointl(r, 8));
+        break;
+    case EmrSetViewportExtEx:
+        c.setViewportExt(QSizeF(r.i32(8), r.i32(12)));
+        break;
+    case EmrSetViewportOrgEx:
+        c.setViewportOrg(pointl(r, 8));
+        break;
     case EmrScaleViewportExtEx:
     case EmrScaleWindowExtEx: {
         const qreal xDenominator = r.i32(12);
@@ -395,24 +427,60 @@ void Player::record(quint32 type, MetafileBytes r)
             c.setViewportExt(scaled);
         break;
     }
-    case EmrSetPixelV: c.setPixel(pointl(r, 8), colorRef(r.u32(16))); break;
-    case EmrSetMapMode: c.setMapMode(int(r.u32(8))); break;
-    case EmrSetBkMode: dc.bkMode = int(r.u32(8)); break;
-    case EmrSetPolyFillMode: dc.polyFillMode = int(r.u32(8)); break;
-    case EmrSetRop2: dc.rop2 = int(r.u32(8)); break;
-    case EmrSetTextAlign: dc.textAlign = int(r.u32(8)); break;
-    case EmrSetTextColor: dc.textColor = colorRef(r.u32(8)); break;
-    case EmrSetBkColor: dc.bkColor = colorRef(r.u32(8)); break;
-    case EmrSetArcDirection: dc.arcClockwise = r.u32(8) == 2; break;
-    case EmrOffsetClipRgn: c.offsetClip(pointl(r, 8)); break;
-    case EmrMoveToEx: c.moveTo(pointl(r, 8)); break;
-    case EmrLineTo: c.lineTo(pointl(r, 8)); break;
-    case EmrExcludeClipRect: c.excludeClip(rectl(r, 8)); break;
-    case EmrIntersectClipRect: c.intersectClip(rectl(r, 8)); break;
-    case EmrSaveDc: c.saveDc(); break;
-    case EmrRestoreDc: c.restoreDc(r.i32(8)); break;
-    case EmrSetWorldTransform: c.setWorldTransform(xform(r, 8)); break;
-    case EmrModifyWorldTransform: c.modifyWorldTransform(xform(r, 8), int(r.u32(32))); break;
+    case EmrSetPixelV:
+        c.setPixel(pointl(r, 8), colorRef(r.u32(16)));
+        break;
+    case EmrSetMapMode:
+        c.setMapMode(int(r.u32(8)));
+        break;
+    case EmrSetBkMode:
+        dc.bkMode = int(r.u32(8));
+        break;
+    case EmrSetPolyFillMode:
+        dc.polyFillMode = int(r.u32(8));
+        break;
+    case EmrSetRop2:
+        dc.rop2 = int(r.u32(8));
+        break;
+    case EmrSetTextAlign:
+        dc.textAlign = int(r.u32(8));
+        break;
+    case EmrSetTextColor:
+        dc.textColor = colorRef(r.u32(8));
+        break;
+    case EmrSetBkColor:
+        dc.bkColor = colorRef(r.u32(8));
+        break;
+    case EmrSetArcDirection:
+        dc.arcClockwise = r.u32(8) == 2;
+        break;
+    case EmrOffsetClipRgn:
+        c.offsetClip(pointl(r, 8));
+        break;
+    case EmrMoveToEx:
+        c.moveTo(pointl(r, 8));
+        break;
+    case EmrLineTo:
+        c.lineTo(pointl(r, 8));
+        break;
+    case EmrExcludeClipRect:
+        c.excludeClip(rectl(r, 8));
+        break;
+    case EmrIntersectClipRect:
+        c.intersectClip(rectl(r, 8));
+        break;
+    case EmrSaveDc:
+        c.saveDc();
+        break;
+    case EmrRestoreDc:
+        c.restoreDc(r.i32(8));
+        break;
+    case EmrSetWorldTransform:
+        c.setWorldTransform(xform(r, 8));
+        break;
+    case EmrModifyWorldTransform:
+        c.modifyWorldTransform(xform(r, 8), int(r.u32(32)));
+        break;
     case EmrSelectObject:
     case EmrSelectPalette: {
         const quint32 index = r.u32(8);
@@ -422,13 +490,25 @@ void Player::record(quint32 type, MetafileBytes r)
             c.selectObject(index);
         break;
     }
-    case EmrDeleteObject: c.deleteObject(r.u32(8)); break;
-    case EmrCreatePen: createPen(r, false); break;
-    case EmrExtCreatePen: createPen(r, true); break;
-    case EmrCreateBrushIndirect: createBrush(r.u32(8), r, false); break;
+    case EmrDeleteObject:
+        c.deleteObject(r.u32(8));
+        break;
+    case EmrCreatePen:
+        createPen(r, false);
+        break;
+    case EmrExtCreatePen:
+        createPen(r, true);
+        break;
+    case EmrCreateBrushIndirect:
+        createBrush(r.u32(8), r, false);
+        break;
     case EmrCreateMonoBrush:
-    case EmrCreateDibPatternBrushPt: createBrush(r.u32(8), r, true); break;
-    case EmrExtCreateFontIndirectW: createFont(r); break;
+    case EmrCreateDibPatternBrushPt:
+        createBrush(r.u32(8), r, true);
+        break;
+    case EmrExtCreateFontIndirectW:
+        createFont(r);
+        break;
     case EmrCreatePalette: {
         MetafileObject object;
         object.kind = MetafileObject::Kind::Palette;
@@ -438,9 +518,15 @@ void Player::record(quint32 type, MetafileBytes r)
         c.setObject(r.u32(8), object);
         break;
     }
-    case EmrEllipse: c.ellipse(rectl(r, 8)); break;
-    case EmrRectangle: c.rectangle(rectl(r, 8)); break;
-    case EmrRoundRect: c.roundRect(rectl(r, 8), QSizeF(r.i32(24), r.i32(28))); break;
+    case EmrEllipse:
+        c.ellipse(rectl(r, 8));
+        break;
+    case EmrRectangle:
+        c.rectangle(rectl(r, 8));
+        break;
+    case EmrRoundRect:
+        c.roundRect(rectl(r, 8), QSizeF(r.i32(24), r.i32(28)));
+        break;
     case EmrArc:
     case EmrChord:
     case EmrPie:
@@ -452,14 +538,30 @@ void Player::record(quint32 type, MetafileBytes r)
         c.arc(kind, rectl(r, 8), pointl(r, 24), pointl(r, 32));
         break;
     }
-    case EmrBeginPath: c.beginPath(); break;
-    case EmrEndPath: c.endPath(); break;
-    case EmrCloseFigure: c.closeFigure(); break;
-    case EmrFillPath: c.fillPath(); break;
-    case EmrStrokeAndFillPath: c.strokeAndFillPath(); break;
-    case EmrStrokePath: c.strokePath(); break;
-    case EmrSelectClipPath: c.selectClipPath(int(r.u32(8))); break;
-    case EmrAbortPath: c.abortPath(); break;
+    case EmrBeginPath:
+        c.beginPath();
+        break;
+    case EmrEndPath:
+        c.endPath();
+        break;
+    case EmrCloseFigure:
+        c.closeFigure();
+        break;
+    case EmrFillPath:
+        c.fillPath();
+        break;
+    case EmrStrokeAndFillPath:
+        c.strokeAndFillPath();
+        break;
+    case EmrStrokePath:
+        c.strokePath();
+        break;
+    case EmrSelectClipPath:
+        c.selectClipPath(int(r.u32(8)));
+        break;
+    case EmrAbortPath:
+        c.abortPath();
+        break;
     case EmrExtSelectClipRgn: {
         const quint32 dataSize = r.u32(8);
         const int mode = int(r.u32(12));
@@ -478,15 +580,24 @@ void Player::record(quint32 type, MetafileBytes r)
         c.combineClip(region, mode);
         break;
     }
-    case EmrExtTextOutA: textOut(r, false); break;
-    case EmrExtTextOutW: textOut(r, true); break;
-    case EmrSmallTextOut: smallTextOut(r); break;
+    case EmrExtTextOutA:
+        textOut(r, false);
+        break;
+    case EmrExtTextOutW:
+        textOut(r, true);
+        break;
+    case EmrSmallTextOut:
+        smallTextOut(r);
+        break;
     case EmrBitBlt:
     case EmrStretchBlt:
     case EmrAlphaBlend:
     case EmrStretchDiBits:
-    case EmrSetDiBitsToDevice: blit(type, r); break;
-    default: break; // comments, colour management, and records not drawn
+    case EmrSetDiBitsToDevice:
+        blit(type, r);
+        break;
+    default:
+        break; // comments, colour management, and records not drawn
     }
 }
 
@@ -502,8 +613,10 @@ Frame frame(const QByteArray& data)
     const QRectF frame = rectl(bytes, 24); // hundredths of a millimetre
     const QSizeF device(bytes.i32(72), bytes.i32(76));
     const QSizeF millimetres(bytes.i32(80), bytes.i32(84));
-    if (device.width() > 0 && device.height() > 0 && millimetres.width() > 0 && millimetres.height() > 0)
-        result.pixelsPerMm = QSizeF(device.width() / millimetres.width(), device.height() / millimetres.height());
+    if (device.width() > 0 && device.height() > 0 && millimetres.width() > 0 &&
+        millimetres.height() > 0)
+        result.pixelsPerMm =
+            QSizeF(device.width() / millimetres.width(), device.height() / millimetres.height());
     else
         result.pixelsPerMm = QSizeF(96 / 25.4, 96 / 25.4);
     const qreal ppmX = result.pixelsPerMm.width();
@@ -516,8 +629,8 @@ Frame frame(const QByteArray& data)
         result.deviceFrame = bounds;
         result.naturalSize = QSizeF(bounds.width() / ppmX, bounds.height() / ppmY) * (96 / 25.4);
     }
-    result.valid = result.naturalSize.width() >= 0.5 && result.naturalSize.height() >= 0.5
-                   && result.deviceFrame.width() > 0 && result.deviceFrame.height() > 0;
+    result.valid = result.naturalSize.width() >= 0.5 && result.naturalSize.height() >= 0.5 &&
+                   result.deviceFrame.width() > 0 && result.deviceFrame.height() > 0;
     return result;
 }
 
@@ -527,9 +640,10 @@ void play(const QByteArray& data, const Frame& frame, QPainter& painter, QSize i
         return;
     MetafileCanvas::Setup setup;
     setup.dialect = MetafileCanvas::Dialect::Emf;
-    setup.deviceToImage = QTransform::fromTranslate(-frame.deviceFrame.left(), -frame.deviceFrame.top())
-                          * QTransform::fromScale(imageSize.width() / frame.deviceFrame.width(),
-                                                  imageSize.height() / frame.deviceFrame.height());
+    setup.deviceToImage =
+        QTransform::fromTranslate(-frame.deviceFrame.left(), -frame.deviceFrame.top()) *
+        QTransform::fromScale(imageSize.width() / frame.deviceFrame.width(),
+                              imageSize.height() / frame.deviceFrame.height());
     setup.pixelsPerMm = frame.pixelsPerMm;
     MetafileCanvas canvas(&painter, setup, imageSize);
     Player player(canvas);

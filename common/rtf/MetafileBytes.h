@@ -27,10 +27,7 @@ public:
         return offset >= 0 && count >= 0 && offset <= m_size && count <= m_size - offset;
     }
 
-    quint8 u8(qsizetype offset) const
-    {
-        return has(offset, 1) ? quint8(m_data[offset]) : 0;
-    }
+    quint8 u8(qsizetype offset) const { return has(offset, 1) ? quint8(m_data[offset]) : 0; }
     quint16 u16(qsizetype offset) const
     {
         return has(offset, 2) ? quint16(u8(offset) | (u8(offset + 1) << 8)) : 0;

@@ -13,7 +13,8 @@ constexpr qreal maxDashes = 20000;
 
 bool finiteAndSane(const QTransform& t)
 {
-    const qreal values[] = {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()};
+    const qreal values[] = {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(),
+                            t.m23(), t.m31(), t.m32(), t.m33()};
     for (qreal v : values) {
         if (!qIsFinite(v) || qAbs(v) > 1e9)
             return false;
@@ -32,12 +33,18 @@ QRect imageRect(const QRectF& rect, QSize imageSize)
 qreal millimetresPerUnit(int mapMode)
 {
     switch (mapMode) {
-    case Gdi::MmLoMetric: return 0.1;
-    case Gdi::MmHiMetric: return 0.01;
-    case Gdi::MmLoEnglish: return 0.254;
-    case Gdi::MmHiEnglish: return 0.0254;
-    case Gdi::MmTwips: return 25.4 / 1440;
-    default: return 0;
+    case Gdi::MmLoMetric:
+        return 0.1;
+    case Gdi::MmHiMetric:
+        return 0.01;
+    case Gdi::MmLoEnglish:
+        return 0.254;
+    case Gdi::MmHiEnglish:
+        return 0.0254;
+    case Gdi::MmTwips:
+        return 25.4 / 1440;
+    default:
+        return 0;
     }
 }
 
@@ -118,12 +125,23 @@ void MetafileCanvas::selectObject(quint32 index)
     if (!selected)
         return;
     switch (selected->kind) {
-    case MetafileObject::Kind::Pen: m_dc.pen = selected->pen; break;
-    case MetafileObject::Kind::Brush: m_dc.brush = selected->brush; break;
-    case MetafileObject::Kind::Font: m_dc.font = selected->font; break;
-    case MetafileObject::Kind::Palette: m_dc.palette = selected->palette; break;
-    case MetafileObject::Kind::Region: setClipRect(selected->region); break;
-    default: break;
+    case MetafileObject::Kind::Pen:
+        m_dc.pen = selected->pen;
+        break;
+    case MetafileObject::Kind::Brush:
+        m_dc.brush = selected->brush;
+        break;
+    case MetafileObject::Kind::Font:
+        m_dc.font = selected->font;
+        break;
+    case MetafileObject::Kind::Palette:
+        m_dc.palette = selected->palette;
+        break;
+    case MetafileObject::Kind::Region:
+        setClipRect(selected->region);
+        break;
+    default:
+        break;
     }
 }
 
@@ -207,11 +225,20 @@ void MetafileCanvas::setWorldTransform(const QTransform& transform)
 void MetafileCanvas::modifyWorldTransform(const QTransform& transform, int mode)
 {
     switch (mode) {
-    case 1: setWorldTransform(QTransform()); break;
-    case 2: setWorldTransform(transform * m_dc.world); break;
-    case 3: setWorldTransform(m_dc.world * transform); break;
-    case 4: setWorldTransform(transform); break;
-    default: break;
+    case 1:
+        setWorldTransform(QTransform());
+        break;
+    case 2:
+        setWorldTransform(transform * m_dc.world);
+        break;
+    case 3:
+        setWorldTransform(m_dc.world * transform);
+        break;
+    case 4:
+        setWorldTransform(transform);
+        break;
+    default:
+        break;
     }
 }
 
@@ -259,24 +286,46 @@ QPen MetafileCanvas::qtPen() const
     const qreal minimum = qMax<qreal>(1.0, deviceScale());
     const qreal lineScale = qSqrt(qAbs(m_toImage.determinant()));
     const qreal diagonal = qHypot(m_imageSize.width(), m_imageSize.height());
-    const qreal width = qBound(minimum, qAbs(logical.width) * lineScale, qMax(minimum, 4 * diagonal));
+    const qreal width =
+        qBound(minimum, qAbs(logical.width) * lineScale, qMax(minimum, 4 * diagonal));
     QPen pen(logical.color, width);
     switch (style) {
-    case Gdi::PsDash: pen.setStyle(Qt::DashLine); break;
-    case Gdi::PsDot: pen.setStyle(Qt::DotLine); break;
-    case Gdi::PsDashDot: pen.setStyle(Qt::DashDotLine); break;
-    case Gdi::PsDashDotDot: pen.setStyle(Qt::DashDotDotLine); break;
-    default: break;
+    case Gdi::PsDash:
+        pen.setStyle(Qt::DashLine);
+        break;
+    case Gdi::PsDot:
+        pen.setStyle(Qt::DotLine);
+        break;
+    case Gdi::PsDashDot:
+        pen.setStyle(Qt::DashDotLine);
+        break;
+    case Gdi::PsDashDotDot:
+        pen.setStyle(Qt::DashDotDotLine);
+        break;
+    default:
+        break;
     }
     switch (logical.style & 0x0F00) {
-    case 0x100: pen.setCapStyle(Qt::SquareCap); break;
-    case 0x200: pen.setCapStyle(Qt::FlatCap); break;
-    default: pen.setCapStyle(Qt::RoundCap); break;
+    case 0x100:
+        pen.setCapStyle(Qt::SquareCap);
+        break;
+    case 0x200:
+        pen.setCapStyle(Qt::FlatCap);
+        break;
+    default:
+        pen.setCapStyle(Qt::RoundCap);
+        break;
     }
     switch (logical.style & 0xF000) {
-    case 0x1000: pen.setJoinStyle(Qt::BevelJoin); break;
-    case 0x2000: pen.setJoinStyle(Qt::MiterJoin); break;
-    default: pen.setJoinStyle(Qt::RoundJoin); break;
+    case 0x1000:
+        pen.setJoinStyle(Qt::BevelJoin);
+        break;
+    case 0x2000:
+        pen.setJoinStyle(Qt::MiterJoin);
+        break;
+    default:
+        pen.setJoinStyle(Qt::RoundJoin);
+        break;
     }
     return pen;
 }
@@ -284,11 +333,14 @@ QPen MetafileCanvas::qtPen() const
 QBrush MetafileCanvas::qtBrush(const MetafileBrush& brush) const
 {
     switch (brush.style) {
-    case Gdi::BsNull: return QBrush(Qt::NoBrush);
+    case Gdi::BsNull:
+        return QBrush(Qt::NoBrush);
     case Gdi::BsHatched: {
-        static const Qt::BrushStyle hatches[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
-                                                 Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
-        return QBrush(brush.color, brush.hatch >= 0 && brush.hatch < 6 ? hatches[brush.hatch] : Qt::SolidPattern);
+        static const Qt::BrushStyle hatches[] = {Qt::HorPattern,   Qt::VerPattern,
+                                                 Qt::FDiagPattern, Qt::BDiagPattern,
+                                                 Qt::CrossPattern, Qt::DiagCrossPattern};
+        return QBrush(brush.color, brush.hatch >= 0 && brush.hatch < 6 ? hatches[brush.hatch]
+                                                                       : Qt::SolidPattern);
     }
     case Gdi::BsPattern:
     case Gdi::BsDibPattern:
@@ -296,7 +348,8 @@ QBrush MetafileCanvas::qtBrush(const MetafileBrush& brush) const
         if (!brush.pattern.isNull())
             return QBrush(brush.pattern);
         return QBrush(brush.color);
-    default: return QBrush(brush.color);
+    default:
+        return QBrush(brush.color);
     }
 }
 
@@ -550,7 +603,9 @@ QPainterPath MetafileCanvas::arcPath(ArcKind kind, const QRectF& rect, QPointF s
             path.connectPath(arc);
         }
         break;
-    case ArcKind::Arc: path = arc; break;
+    case ArcKind::Arc:
+        path = arc;
+        break;
     }
     return path;
 }
@@ -602,7 +657,8 @@ void MetafileCanvas::excludeClip(const QRectF& rect)
     if (!m_mappingUsable)
         return;
     const QRegion region(imageRect(m_toImage.mapRect(rect.normalized()), m_imageSize));
-    const QRegion clip = (m_dc.clipped ? m_dc.clip : QRegion(QRect(QPoint(0, 0), m_imageSize))) - region;
+    const QRegion clip =
+        (m_dc.clipped ? m_dc.clip : QRegion(QRect(QPoint(0, 0), m_imageSize))) - region;
     if (clip.rectCount() > maxClipRects)
         return;
     m_dc.clip = clip;
@@ -697,11 +753,21 @@ void MetafileCanvas::combineClip(const QRegion& region, int mode)
     const QRegion current = m_dc.clipped ? m_dc.clip : QRegion(QRect(QPoint(0, 0), m_imageSize));
     QRegion clip;
     switch (mode) {
-    case 1: clip = current & region; break;
-    case 2: clip = current | region; break;
-    case 3: clip = current ^ region; break;
-    case 4: clip = current - region; break;
-    default: clip = region; break;
+    case 1:
+        clip = current & region;
+        break;
+    case 2:
+        clip = current | region;
+        break;
+    case 3:
+        clip = current ^ region;
+        break;
+    case 4:
+        clip = current - region;
+        break;
+    default:
+        clip = region;
+        break;
     }
     if (clip.rectCount() > maxClipRects)
         return;

@@ -21,11 +21,35 @@
 namespace Gdi {
 
 enum PenStyle { PsSolid = 0, PsDash, PsDot, PsDashDot, PsDashDotDot, PsNull, PsInsideFrame };
-enum BrushStyle { BsSolid = 0, BsNull = 1, BsHatched = 2, BsPattern = 3, BsDibPattern = 5, BsDibPatternPt = 6 };
+enum BrushStyle {
+    BsSolid = 0,
+    BsNull = 1,
+    BsHatched = 2,
+    BsPattern = 3,
+    BsDibPattern = 5,
+    BsDibPatternPt = 6
+};
 enum BkMode { Transparent = 1, Opaque = 2 };
-enum MapMode { MmText = 1, MmLoMetric, MmHiMetric, MmLoEnglish, MmHiEnglish, MmTwips, MmIsotropic, MmAnisotropic };
+enum MapMode {
+    MmText = 1,
+    MmLoMetric,
+    MmHiMetric,
+    MmLoEnglish,
+    MmHiEnglish,
+    MmTwips,
+    MmIsotropic,
+    MmAnisotropic
+};
 enum FillMode { Alternate = 1, Winding = 2 };
-enum Rop2 { R2Black = 1, R2NotCopyPen = 4, R2Not = 6, R2XorPen = 7, R2Nop = 11, R2CopyPen = 13, R2White = 16 };
+enum Rop2 {
+    R2Black = 1,
+    R2NotCopyPen = 4,
+    R2Not = 6,
+    R2XorPen = 7,
+    R2Nop = 11,
+    R2CopyPen = 13,
+    R2White = 16
+};
 enum TextAlign { TaUpdateCp = 1, TaRight = 2, TaCenter = 6, TaBottom = 8, TaBaseline = 24 };
 enum TextOptions { EtoOpaque = 2, EtoClipped = 4, EtoGlyphIndex = 0x10, EtoPdy = 0x2000 };
 enum RasterOp : quint32 {
@@ -222,7 +246,8 @@ private:
     void drawPath(const QPainterPath& imagePath, bool fill, bool stroke);
     void drawLogical(const QPainterPath& logicalPath, bool fill, bool stroke);
     void addToPath(const QPainterPath& imagePath);
-    QPainterPath arcPath(ArcKind kind, const QRectF& box, QPointF start, QPointF end, QPointF* endPoint) const;
+    QPainterPath arcPath(ArcKind kind, const QRectF& box, QPointF start, QPointF end,
+                         QPointF* endPoint) const;
     QImage withRop(const QImage& image, quint32 rop, QPainter::CompositionMode& mode) const;
     bool prepareRop2();
 

@@ -43,7 +43,8 @@ QList<QString> characters(const QString& text)
 {
     QList<QString> units;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() &&
+            text.at(i + 1).isLowSurrogate()) {
             units.append(text.mid(i, 2));
             units.append(QString()); // the low surrogate's slot
             ++i;
@@ -67,8 +68,8 @@ void MetafileCanvas::text(QPointF reference, const QString& text, const QList<qr
         fillRect(rect, m_dc.bkColor);
     // Fonts need the application's font database; glyph indices need the
     // writer's font file. Neither can be drawn without.
-    if (text.isEmpty() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-        || (options & Gdi::EtoGlyphIndex))
+    if (text.isEmpty() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ||
+        (options & Gdi::EtoGlyphIndex))
         return;
 
     const QTransform& t = m_toImage;
@@ -87,7 +88,8 @@ void MetafileCanvas::text(QPointF reference, const QString& text, const QList<qr
     }
     if (!qIsFinite(pixels) || pixels < minTextPixels)
         return;
-    pixels = qMin(pixels, qMin(maxTextPixels, 4.0 * qMax(m_imageSize.width(), m_imageSize.height())));
+    pixels =
+        qMin(pixels, qMin(maxTextPixels, 4.0 * qMax(m_imageSize.width(), m_imageSize.height())));
     const int basePixels = pixels >= 16 ? qRound(pixels) : layoutPixels;
     const qreal k = pixels / basePixels;
     font.setPixelSize(basePixels);
@@ -113,7 +115,8 @@ void MetafileCanvas::text(QPointF reference, const QString& text, const QList<qr
             if (!advances.isEmpty())
                 width += (i < advances.size() ? advances.at(i) : 0) * xScale * localPerImage;
             else if (!units.at(i).isEmpty())
-                width += metrics.horizontalAdvance(units.at(i)) + m_dc.charExtra * xScale * localPerImage;
+                width += metrics.horizontalAdvance(units.at(i)) +
+                         m_dc.charExtra * xScale * localPerImage;
         }
     } else {
         width = metrics.horizontalAdvance(text);
@@ -127,15 +130,25 @@ void MetafileCanvas::text(QPointF reference, const QString& text, const QList<qr
 
     qreal x0 = 0;
     switch (m_dc.textAlign & Gdi::TaCenter) {
-    case Gdi::TaRight: x0 = -width; break;
-    case Gdi::TaCenter: x0 = -width / 2; break;
-    default: break;
+    case Gdi::TaRight:
+        x0 = -width;
+        break;
+    case Gdi::TaCenter:
+        x0 = -width / 2;
+        break;
+    default:
+        break;
     }
     qreal baseline = metrics.ascent();
     switch (m_dc.textAlign & Gdi::TaBaseline) {
-    case Gdi::TaBaseline: baseline = 0; break;
-    case Gdi::TaBottom: baseline = -metrics.descent(); break;
-    default: break;
+    case Gdi::TaBaseline:
+        baseline = 0;
+        break;
+    case Gdi::TaBottom:
+        baseline = -metrics.descent();
+        break;
+    default:
+        break;
     }
 
     m_painter->save();
@@ -148,7 +161,8 @@ void MetafileCanvas::text(QPointF reference, const QString& text, const QList<qr
     m_painter->rotate(angle);
     m_painter->scale(k * stretch, k);
     if (m_dc.bkMode == Gdi::Opaque && !(options & Gdi::EtoOpaque))
-        m_painter->fillRect(QRectF(x0, baseline - metrics.ascent(), width, metrics.height()), m_dc.bkColor);
+        m_painter->fillRect(QRectF(x0, baseline - metrics.ascent(), width, metrics.height()),
+                            m_dc.bkColor);
     m_painter->setFont(font);
     m_painter->setPen(m_dc.textColor);
     if (placeEach) {
@@ -162,30 +176,46 @@ void MetafileCanvas::text(QPointF reference, const QString& text, const QList<qr
     m_painter->restore();
 
     if (updateCp && (m_dc.textAlign & Gdi::TaCenter) == 0 && xScale > 0)
-        m_dc.position = origin + QPointF(width / localPerImage / xScale * (t.m11() < 0 ? -1 : 1), 0);
+        m_dc.position =
+            origin + QPointF(width / localPerImage / xScale * (t.m11() < 0 ? -1 : 1), 0);
 }
 
-QImage MetafileCanvas::withRop(const QImage& image, quint32 rop, QPainter::CompositionMode& mode) const
+QImage MetafileCanvas::withRop(const QImage& image, quint32 rop,
+                               QPainter::CompositionMode& mode) const
 {
     mode = QPainter::CompositionMode_SourceOver;
     switch (rop) {
-    case Gdi::SrcPaint: mode = QPainter::RasterOp_SourceOrDestination; break;
-    case Gdi::SrcAnd: mode = QPainter::RasterOp_SourceAndDestination; break;
-    case Gdi::SrcInvert: mode = QPainter::RasterOp_SourceXorDestination; break;
-    case Gdi::SrcErase: mode = QPainter::RasterOp_SourceAndNotDestination; break;
-    case Gdi::NotSrcErase: mode = QPainter::RasterOp_NotSourceAndNotDestination; break;
-    case Gdi::MergePaint: mode = QPainter::RasterOp_NotSourceOrDestination; break;
+    case Gdi::SrcPaint:
+        mode = QPainter::RasterOp_SourceOrDestination;
+        break;
+    case Gdi::SrcAnd:
+        mode = QPainter::RasterOp_SourceAndDestination;
+        break;
+    case Gdi::SrcInvert:
+        mode = QPainter::RasterOp_SourceXorDestination;
+        break;
+    case Gdi::SrcErase:
+        mode = QPainter::RasterOp_SourceAndNotDestination;
+        break;
+    case Gdi::NotSrcErase:
+        mode = QPainter::RasterOp_NotSourceAndNotDestination;
+        break;
+    case Gdi::MergePaint:
+        mode = QPainter::RasterOp_NotSourceOrDestination;
+        break;
     case Gdi::NotSrcCopy: {
         QImage inverted = image;
         inverted.invertPixels();
         return inverted;
     }
-    default: break;
+    default:
+        break;
     }
     return image;
 }
 
-void MetafileCanvas::bitmap(const QRectF& dest, const QImage& image, const QRectF& source, quint32 rop)
+void MetafileCanvas::bitmap(const QRectF& dest, const QImage& image, const QRectF& source,
+                            quint32 rop)
 {
     if (!m_mappingUsable || m_pathOpen || image.isNull() || dest.width() == 0 || dest.height() == 0)
         return;
@@ -219,14 +249,21 @@ void MetafileCanvas::patBlt(const QRectF& dest, quint32 rop)
     QBrush brush = qtBrush(m_dc.brush);
     QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
     switch (rop) {
-    case Gdi::Blackness: brush = QBrush(Qt::black); break;
-    case Gdi::Whiteness: brush = QBrush(Qt::white); break;
+    case Gdi::Blackness:
+        brush = QBrush(Qt::black);
+        break;
+    case Gdi::Whiteness:
+        brush = QBrush(Qt::white);
+        break;
     case Gdi::DstInvert:
         brush = QBrush(Qt::white);
         mode = QPainter::RasterOp_NotDestination;
         break;
-    case Gdi::PatInvert: mode = QPainter::RasterOp_SourceXorDestination; break;
-    default: break;
+    case Gdi::PatInvert:
+        mode = QPainter::RasterOp_SourceXorDestination;
+        break;
+    default:
+        break;
     }
     if (brush.style() == Qt::NoBrush)
         return;

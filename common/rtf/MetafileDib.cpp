@@ -103,8 +103,9 @@ QList<QRgb> colorTable(const Source& source, const Header& header, qsizetype& ta
         const qsizetype at = start + i * entry;
         if (indices) {
             const quint16 index = source.info.u16(at);
-            colors.append(index < source.palette.size() ? source.palette.at(index)
-                                                         : qRgb(index & 0xFF, index & 0xFF, index & 0xFF));
+            colors.append(index < source.palette.size()
+                              ? source.palette.at(index)
+                              : qRgb(index & 0xFF, index & 0xFF, index & 0xFF));
         } else {
             colors.append(qRgb(source.info.u8(at + 2), source.info.u8(at + 1), source.info.u8(at)));
         }
@@ -250,13 +251,20 @@ QImage decode(const Source& source)
         const qsizetype base = qsizetype(storedRow) * stride;
         for (int x = 0; x < width; ++x) {
             if (rle) {
-                line[x] = paletteColor(colors, uchar(rleIndices.at(qsizetype(storedRow) * width + x)));
+                line[x] =
+                    paletteColor(colors, uchar(rleIndices.at(qsizetype(storedRow) * width + x)));
                 continue;
             }
             switch (bpp) {
-            case 1: line[x] = paletteColor(colors, (bits.u8(base + x / 8) >> (7 - x % 8)) & 1); break;
-            case 4: line[x] = paletteColor(colors, (bits.u8(base + x / 2) >> (x % 2 ? 0 : 4)) & 0xF); break;
-            case 8: line[x] = paletteColor(colors, bits.u8(base + x)); break;
+            case 1:
+                line[x] = paletteColor(colors, (bits.u8(base + x / 8) >> (7 - x % 8)) & 1);
+                break;
+            case 4:
+                line[x] = paletteColor(colors, (bits.u8(base + x / 2) >> (x % 2 ? 0 : 4)) & 0xF);
+                break;
+            case 8:
+                line[x] = paletteColor(colors, bits.u8(base + x));
+                break;
             case 16: {
                 const quint32 pixel = bits.u16(base + 2 * x);
                 line[x] = qRgb(maskedChannel(pixel, masks[0]), maskedChannel(pixel, masks[1]),
@@ -295,11 +303,12 @@ QImage decodeBitmap16(MetafileBytes bytes)
         return QImage();
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32)
         return QImage();
-    if (qsizetype(widthBytes) * 8 < qsizetype(width) * bpp
-        || bytes.size() - 10 < qsizetype(widthBytes) * (height - 1) + (qsizetype(width) * bpp + 7) / 8)
+    if (qsizetype(widthBytes) * 8 < qsizetype(width) * bpp ||
+        bytes.size() - 10 < qsizetype(widthBytes) * (height - 1) + (qsizetype(width) * bpp + 7) / 8)
         return QImage();
-    static const QRgb vga[16] = {0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000, 0xFF000080, 0xFF800080,
-                                 0xFF008080, 0xFFC0C0C0, 0xFF808080, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00,
+    static const QRgb vga[16] = {0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000,
+                                 0xFF000080, 0xFF800080, 0xFF008080, 0xFFC0C0C0,
+                                 0xFF808080, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00,
                                  0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF};
     QImage image(width, height, QImage::Format_RGB32);
     if (image.isNull())
@@ -310,8 +319,12 @@ QImage decodeBitmap16(MetafileBytes bytes)
         const qsizetype base = qsizetype(y) * widthBytes;
         for (int x = 0; x < width; ++x) {
             switch (bpp) {
-            case 1: line[x] = (bits.u8(base + x / 8) >> (7 - x % 8)) & 1 ? 0xFFFFFFFF : 0xFF000000; break;
-            case 4: line[x] = vga[(bits.u8(base + x / 2) >> (x % 2 ? 0 : 4)) & 0xF]; break;
+            case 1:
+                line[x] = (bits.u8(base + x / 8) >> (7 - x % 8)) & 1 ? 0xFFFFFFFF : 0xFF000000;
+                break;
+            case 4:
+                line[x] = vga[(bits.u8(base + x / 2) >> (x % 2 ? 0 : 4)) & 0xF];
+                break;
             case 8: {
                 const int v = bits.u8(base + x);
                 line[x] = qRgb(v, v, v);

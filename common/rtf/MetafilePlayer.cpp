@@ -42,7 +42,8 @@ Picture inspect(const QByteArray& data, Format format)
 
 QSize pixelSize(QSizeF size)
 {
-    return QSize(qMax(1, qRound(qMin<qreal>(size.width(), 1e6))), qMax(1, qRound(qMin<qreal>(size.height(), 1e6))));
+    return QSize(qMax(1, qRound(qMin<qreal>(size.width(), 1e6))),
+                 qMax(1, qRound(qMin<qreal>(size.height(), 1e6))));
 }
 
 // Sizes past the image limit shrink, keeping their proportions.

@@ -10,4 +10,4 @@ enum class Format { Wmf, Emf };
 QImage render(const QByteArray& data, Format format, QSize displaySize);
 // The picture's own size in pixels at 96 dpi, or an invalid size.
 QSize naturalSize(const QByteArray& data, Format format);
-}
+} // namespace MetafilePlayer

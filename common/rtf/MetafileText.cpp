@@ -26,23 +26,39 @@ const ExtraCode mtExtraCodes[] = {
 const char* codecForCharset(int charset)
 {
     switch (charset) {
-    case 77: return "macintosh";
-    case 128: return "Shift_JIS";
+    case 77:
+        return "macintosh";
+    case 128:
+        return "Shift_JIS";
     case 129:
-    case 130: return "windows-949";
-    case 134: return "GBK";
-    case 136: return "Big5";
-    case 161: return "windows-1253";
-    case 162: return "windows-1254";
-    case 163: return "windows-1258";
-    case 177: return "windows-1255";
-    case 178: return "windows-1256";
-    case 186: return "windows-1257";
-    case 204: return "windows-1251";
-    case 222: return "windows-874";
-    case 238: return "windows-1250";
-    case 255: return "IBM437";
-    default: return "windows-1252";
+    case 130:
+        return "windows-949";
+    case 134:
+        return "GBK";
+    case 136:
+        return "Big5";
+    case 161:
+        return "windows-1253";
+    case 162:
+        return "windows-1254";
+    case 163:
+        return "windows-1258";
+    case 177:
+        return "windows-1255";
+    case 178:
+        return "windows-1256";
+    case 186:
+        return "windows-1257";
+    case 204:
+        return "windows-1251";
+    case 222:
+        return "windows-874";
+    case 238:
+        return "windows-1250";
+    case 255:
+        return "IBM437";
+    default:
+        return "windows-1252";
     }
 }
 
@@ -50,12 +66,15 @@ const char* codecForCharset(int charset)
 bool isLeadByte(int charset, uchar byte)
 {
     switch (charset) {
-    case 128: return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    case 128:
+        return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
     case 129:
     case 130:
     case 134:
-    case 136: return byte >= 0x81 && byte <= 0xFE;
-    default: return false;
+    case 136:
+        return byte >= 0x81 && byte <= 0xFE;
+    default:
+        return false;
     }
 }
 
@@ -75,8 +94,8 @@ SymbolTable symbolTableFor(const QString& face)
     const QString name = face.trimmed();
     if (name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0)
         return SymbolTable::Symbol;
-    if (name.compare(QLatin1String("MT Extra"), Qt::CaseInsensitive) == 0
-        || name.compare(QLatin1String("MTExtra"), Qt::CaseInsensitive) == 0)
+    if (name.compare(QLatin1String("MT Extra"), Qt::CaseInsensitive) == 0 ||
+        name.compare(QLatin1String("MTExtra"), Qt::CaseInsensitive) == 0)
         return SymbolTable::MtExtra;
     return SymbolTable::None;
 }
@@ -114,7 +133,8 @@ QString mapSymbolText(const QString& text, SymbolTable table)
             mapped.append(ch);
             continue;
         }
-        const QChar out = table == SymbolTable::Symbol ? symbolToUnicode(code) : mtExtraToUnicode(code);
+        const QChar out =
+            table == SymbolTable::Symbol ? symbolToUnicode(code) : mtExtraToUnicode(code);
         mapped.append(out.isNull() ? QChar(QChar::ReplacementCharacter) : out);
     }
     return mapped;

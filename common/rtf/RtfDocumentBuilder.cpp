@@ -169,8 +169,12 @@ void DocumentBuilder::fillCell(QTextCursor cursor, const Cell& cell)
 {
     for (const Item& item : cell.items) {
         switch (item.kind) {
-        case Item::Text: cursor.insertText(item.text, item.format.toCharFormat()); break;
-        case Item::Image: cursor.insertImage(item.format.toImageFormat()); break;
+        case Item::Text:
+            cursor.insertText(item.text, item.format.toCharFormat());
+            break;
+        case Item::Image:
+            cursor.insertImage(item.format.toImageFormat());
+            break;
         case Item::Break:
             cursor.setBlockFormat(item.format.toBlockFormat());
             cursor.insertBlock();
@@ -196,12 +200,12 @@ void DocumentBuilder::applyMerges(QTextTable* table)
             int rowSpan = 1;
             int columnSpan = 1;
             if (d->mergeFirst) {
-                while (c + columnSpan < columns && def(r, c + columnSpan)
-                       && def(r, c + columnSpan)->merged)
+                while (c + columnSpan < columns && def(r, c + columnSpan) &&
+                       def(r, c + columnSpan)->merged)
                     ++columnSpan;
             } else if (d->vmergeFirst && !d->merged) {
-                while (r + rowSpan < rows && def(r + rowSpan, c) && def(r + rowSpan, c)->vmerged
-                       && !def(r + rowSpan, c)->mergeFirst)
+                while (r + rowSpan < rows && def(r + rowSpan, c) && def(r + rowSpan, c)->vmerged &&
+                       !def(r + rowSpan, c)->mergeFirst)
                     ++rowSpan;
             }
             if (rowSpan > 1 || columnSpan > 1)

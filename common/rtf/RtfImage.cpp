@@ -56,8 +56,8 @@ Kind sniffKind(const QByteArray& data)
     // WMF: the placeable header's key, or a METAHEADER (type 1 or 2, 9 words).
     if (data.startsWith("\xd7\xcd\xc6\x9a"))
         return Wmf;
-    if (data.size() >= 18 && (data[0] == 1 || data[0] == 2) && data[1] == 0 && data[2] == 9
-        && data[3] == 0)
+    if (data.size() >= 18 && (data[0] == 1 || data[0] == 2) && data[1] == 0 && data[2] == 9 &&
+        data[3] == 0)
         return Wmf;
     return None;
 }

@@ -15,7 +15,7 @@ namespace RtfImage {
 
 enum Property {
     OriginalData = QTextFormat::UserProperty + 0x5201, // QByteArray
-    OriginalKind,                                       // int, a Kind
+    OriginalKind,                                      // int, a Kind
 };
 
 enum Kind { None = 0, Png, Jpeg, Wmf, Emf };
@@ -31,7 +31,8 @@ QTextImageFormat addImage(QTextDocument* doc, const QImage& image, QSizeF displa
 // Gives target the image resources of every picture that listing shows,
 // taken from source: pictures copied from one document to another keep their
 // images.
-void copyResources(const QTextDocument* listing, const QTextDocument* source, QTextDocument* target);
+void copyResources(const QTextDocument* listing, const QTextDocument* source,
+                   QTextDocument* target);
 
 // The kind of encoded picture data, judged by its first bytes.
 Kind sniffKind(const QByteArray& data);

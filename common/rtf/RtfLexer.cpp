@@ -42,7 +42,10 @@ constexpr std::array<bool, 256> textEnds = [] {
     return table;
 }();
 
-inline bool endsText(unsigned char c) { return textEnds[c]; }
+inline bool endsText(unsigned char c)
+{
+    return textEnds[c];
+}
 
 } // namespace
 
@@ -112,15 +115,16 @@ Token Lexer::controlWord()
         }
         if (negative)
             value = -value;
-        t.param = int(qBound(static_cast<long long>(INT_MIN), value, static_cast<long long>(INT_MAX)));
+        t.param =
+            int(qBound(static_cast<long long>(INT_MIN), value, static_cast<long long>(INT_MAX)));
         t.hasParam = true;
     }
     if (m_p < m_end && *m_p == ' ')
         ++m_p;
 
     // \binN: the next N bytes are data, whatever they hold.
-    if (t.length == 3 && start[0] == 'b' && start[1] == 'i' && start[2] == 'n' && t.hasParam
-        && t.param > 0) {
+    if (t.length == 3 && start[0] == 'b' && start[1] == 'i' && start[2] == 'n' && t.hasParam &&
+        t.param > 0) {
         const qsizetype available = m_end - m_p;
         t.type = Token::Binary;
         t.data = m_p;

@@ -44,8 +44,10 @@ QSize dibSize(const QByteArray& d)
 PictureInfo::Type typeOf(const PictureInfo& info, const QByteArray& data)
 {
     switch (RtfImage::sniffKind(data)) {
-    case RtfImage::Png: return PictureInfo::Png; // whatever the label says
-    case RtfImage::Jpeg: return PictureInfo::Jpeg;
+    case RtfImage::Png:
+        return PictureInfo::Png; // whatever the label says
+    case RtfImage::Jpeg:
+        return PictureInfo::Jpeg;
     case RtfImage::Emf:
         if (info.type == PictureInfo::Unknown)
             return PictureInfo::Emf;
@@ -54,7 +56,8 @@ PictureInfo::Type typeOf(const PictureInfo& info, const QByteArray& data)
         if (info.type == PictureInfo::Unknown)
             return PictureInfo::Wmf;
         break;
-    case RtfImage::None: break;
+    case RtfImage::None:
+        break;
     }
     return info.type == PictureInfo::Unknown ? PictureInfo::Unsupported : info.type;
 }
@@ -159,10 +162,14 @@ QImage PictureDecoder::readWbitmap(const PictureInfo& info, const QByteArray& da
         image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
         return image.copy();
     }
-    case 8: return QImage(bits, w, h, int(line), QImage::Format_Grayscale8).copy();
-    case 24: return QImage(bits, w, h, int(line), QImage::Format_BGR888).copy();
-    case 32: return QImage(bits, w, h, int(line), QImage::Format_RGB32).copy();
-    default: return {};
+    case 8:
+        return QImage(bits, w, h, int(line), QImage::Format_Grayscale8).copy();
+    case 24:
+        return QImage(bits, w, h, int(line), QImage::Format_BGR888).copy();
+    case 32:
+        return QImage(bits, w, h, int(line), QImage::Format_RGB32).copy();
+    default:
+        return {};
     }
 }
 
@@ -185,12 +192,16 @@ DecodedPicture PictureDecoder::decode(const PictureInfo& info, const QByteArray&
         natural = QImageReader(&buffer).size();
         break;
     }
-    case PictureInfo::Dib: natural = dibSize(data); break;
-    case PictureInfo::Wbitmap: natural = QSizeF(info.picw, info.pich); break;
+    case PictureInfo::Dib:
+        natural = dibSize(data);
+        break;
+    case PictureInfo::Wbitmap:
+        natural = QSizeF(info.picw, info.pich);
+        break;
     case PictureInfo::Wmf:
     case PictureInfo::Emf: {
-        const auto format = type == PictureInfo::Wmf ? MetafilePlayer::Format::Wmf
-                                                     : MetafilePlayer::Format::Emf;
+        const auto format =
+            type == PictureInfo::Wmf ? MetafilePlayer::Format::Wmf : MetafilePlayer::Format::Emf;
         if (info.picw > 0 && info.pich > 0)
             natural = QSizeF(info.picw / HimetricPerPixel, info.pich / HimetricPerPixel);
         else
@@ -198,7 +209,8 @@ DecodedPicture PictureDecoder::decode(const PictureInfo& info, const QByteArray&
         break;
     }
     case PictureInfo::Unknown:
-    case PictureInfo::Unsupported: break;
+    case PictureInfo::Unsupported:
+        break;
     }
     if (!natural.isValid() || natural.isEmpty())
         natural = QSizeF(info.picw > 0 ? info.picw : 64, info.pich > 0 ? info.pich : 64);
@@ -210,7 +222,8 @@ DecodedPicture PictureDecoder::decode(const PictureInfo& info, const QByteArray&
                      display.height() * scaleOf(info.scaley) / 100.0);
     if (display.width() > MaxSide || display.height() > MaxSide)
         display = display.scaled(MaxSide, MaxSide, Qt::KeepAspectRatio);
-    display = QSizeF(qMax(1.0, std::round(display.width())), qMax(1.0, std::round(display.height())));
+    display =
+        QSizeF(qMax(1.0, std::round(display.width())), qMax(1.0, std::round(display.height())));
     result.displaySize = display;
 
     switch (type) {
@@ -224,8 +237,12 @@ DecodedPicture PictureDecoder::decode(const PictureInfo& info, const QByteArray&
         result.original = data;
         result.kind = RtfImage::Jpeg;
         break;
-    case PictureInfo::Dib: result.image = readDib(data); break;
-    case PictureInfo::Wbitmap: result.image = readWbitmap(info, data); break;
+    case PictureInfo::Dib:
+        result.image = readDib(data);
+        break;
+    case PictureInfo::Wbitmap:
+        result.image = readWbitmap(info, data);
+        break;
     case PictureInfo::Wmf:
     case PictureInfo::Emf: {
         const bool wmf = type == PictureInfo::Wmf;
@@ -238,7 +255,8 @@ DecodedPicture PictureDecoder::decode(const PictureInfo& info, const QByteArray&
         break;
     }
     case PictureInfo::Unknown:
-    case PictureInfo::Unsupported: break;
+    case PictureInfo::Unsupported:
+        break;
     }
     if (result.image.isNull())
         result.image = placeholderImage();

@@ -37,9 +37,9 @@ struct DecodedPicture
 class PictureDecoder
 {
 public:
-    static constexpr int MaxSide = 4096;                           // display pixels
-    static constexpr qint64 MaxPixelsPerPicture = 16'777'216;    // 4096 x 4096, 64 MB
-    static constexpr qint64 MaxPixelsPerDocument = 33'554'432;   // 128 MB
+    static constexpr int MaxSide = 4096;                       // display pixels
+    static constexpr qint64 MaxPixelsPerPicture = 16'777'216;  // 4096 x 4096, 64 MB
+    static constexpr qint64 MaxPixelsPerDocument = 33'554'432; // 128 MB
 
     DecodedPicture decode(const PictureInfo& info, const QByteArray& data);
 

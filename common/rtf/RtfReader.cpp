@@ -32,21 +32,32 @@ void Reader::run()
             continue;
         }
         switch (t.type) {
-        case Token::GroupStart: groupStart(); break;
+        case Token::GroupStart:
+            groupStart();
+            break;
         case Token::GroupEnd:
             // Whatever follows the document's last brace is not part of it.
             closed = groupEnd();
             break;
-        case Token::ControlWord: controlWord(t); break;
-        case Token::ControlSymbol: controlSymbol(t); break;
+        case Token::ControlWord:
+            controlWord(t);
+            break;
+        case Token::ControlSymbol:
+            controlSymbol(t);
+            break;
         case Token::HexByte: {
             const char byte = char(t.value);
             text(&byte, 1);
             break;
         }
-        case Token::Text: text(t.data, t.length); break;
-        case Token::Binary: binary(t); break;
-        case Token::End: break;
+        case Token::Text:
+            text(t.data, t.length);
+            break;
+        case Token::Binary:
+            binary(t);
+            break;
+        case Token::End:
+            break;
         }
     }
     if (!m_stack.empty())
@@ -87,7 +98,6 @@ bool Reader::groupEnd()
     return false;
 }
 
-
 void Reader::appendPictureHex(const char* data, int length)
 {
     // Anything but a hex digit is skipped, as between the lines of the data.
@@ -123,8 +133,11 @@ void Reader::text(const char* data, int length)
 {
     GroupState& s = top();
     switch (s.dest) {
-    case Destination::Skip: return;
-    case Destination::Picture: appendPictureHex(data, length); return;
+    case Destination::Skip:
+        return;
+    case Destination::Picture:
+        appendPictureHex(data, length);
+        return;
     case Destination::ColorTable:
         for (int i = 0; i < length; ++i) {
             if (data[i] != ';')
@@ -150,7 +163,9 @@ void Reader::text(const char* data, int length)
         return;
     }
     case Destination::Body:
-    case Destination::FieldInstruction: appendBytes(data, length); return;
+    case Destination::FieldInstruction:
+        appendBytes(data, length);
+        return;
     }
 }
 
@@ -183,8 +198,7 @@ void Reader::flushBytes()
     if (m_bytes.isEmpty())
         return;
     const GroupState& s = top();
-    const Font* f = s.dest == Destination::FontTable ? font(m_tableFont)
-                                                      : font(decodingFont(s.ch));
+    const Font* f = s.dest == Destination::FontTable ? font(m_tableFont) : font(decodingFont(s.ch));
     m_decoded.clear();
     const bool symbol = s.dest != Destination::FontTable && isSymbolFont(f);
     m_decoder.decode(codePageOf(f), symbol, symbol && isSymbolTableFont(f), m_bytes, m_decoded);
@@ -212,7 +226,9 @@ void Reader::deliver(QStringView text)
 {
     const GroupState& s = top();
     switch (s.dest) {
-    case Destination::Body: appendBodyText(text); break;
+    case Destination::Body:
+        appendBodyText(text);
+        break;
     case Destination::FieldInstruction:
         if (s.field >= 0) {
             QString& instruction = m_fields[size_t(s.field)].instruction;
@@ -226,7 +242,8 @@ void Reader::deliver(QStringView text)
             it->second.name.append(text.left(MaxNameLength - it->second.name.size()));
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -299,7 +316,8 @@ int Reader::decodingFont(const CharState& c) const
         if (c.dbchFont >= 0)
             return c.dbchFont;
         break;
-    case CharClass::Loch: break;
+    case CharClass::Loch:
+        break;
     }
     return c.font >= 0 ? c.font : m_defaultFont;
 }
@@ -370,10 +388,18 @@ QTextBlockFormat Reader::blockFormat(const ParaState& p) const
 {
     QTextBlockFormat format;
     switch (p.align) {
-    case Align::Left: format.setAlignment(Qt::AlignLeft); break;
-    case Align::Center: format.setAlignment(Qt::AlignHCenter); break;
-    case Align::Right: format.setAlignment(Qt::AlignRight); break;
-    case Align::Justify: format.setAlignment(Qt::AlignJustify); break;
+    case Align::Left:
+        format.setAlignment(Qt::AlignLeft);
+        break;
+    case Align::Center:
+        format.setAlignment(Qt::AlignHCenter);
+        break;
+    case Align::Right:
+        format.setAlignment(Qt::AlignRight);
+        break;
+    case Align::Justify:
+        format.setAlignment(Qt::AlignJustify);
+        break;
     }
     if (p.rtl)
         format.setLayoutDirection(Qt::RightToLeft);
@@ -396,7 +422,6 @@ QTextBlockFormat Reader::blockFormat(const ParaState& p) const
     return format;
 }
 
-
 } // namespace Rtf
 
 namespace RtfReader {
@@ -406,8 +431,8 @@ bool isRtf(const QByteArray& data)
     qsizetype i = 0;
     if (data.startsWith("\xef\xbb\xbf"))
         i = 3;
-    while (i < data.size() && (data[i] == ' ' || data[i] == '\t' || data[i] == '\r'
-                               || data[i] == '\n' || data[i] == 0))
+    while (i < data.size() && (data[i] == ' ' || data[i] == '\t' || data[i] == '\r' ||
+                               data[i] == '\n' || data[i] == 0))
         ++i;
     return data.mid(i, 5) == "{\\rtf";
 }

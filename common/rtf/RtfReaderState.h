@@ -21,12 +21,19 @@ class QTextDocument;
 
 namespace Rtf {
 
-constexpr int MaxDepth = 512;           // deeper groups are read over, their content dropped
-constexpr int MaxNameLength = 256;      // font names
-constexpr int MaxInstruction = 4096;    // field instructions
-constexpr int MaxRunLength = 1 << 16;   // text inserted into the document at a time
+constexpr int MaxDepth = 512;         // deeper groups are read over, their content dropped
+constexpr int MaxNameLength = 256;    // font names
+constexpr int MaxInstruction = 4096;  // field instructions
+constexpr int MaxRunLength = 1 << 16; // text inserted into the document at a time
 
-enum class Destination : unsigned char { Body, Skip, FontTable, ColorTable, Picture, FieldInstruction };
+enum class Destination : unsigned char {
+    Body,
+    Skip,
+    FontTable,
+    ColorTable,
+    Picture,
+    FieldInstruction
+};
 enum class CharClass : unsigned char { Loch, Hich, Dbch };
 enum class Align : unsigned char { Left, Center, Right, Justify };
 
@@ -35,7 +42,7 @@ struct CharState
     int font = -1; // -1: the document's default font
     int hichFont = -1;
     int dbchFont = -1;
-    int fontSize = 24; // half-points
+    int fontSize = 24;  // half-points
     int foreground = 0; // colour table index, 0: automatic
     int background = 0;
     int link = -1;
@@ -155,7 +162,7 @@ private:
 
     QByteArray m_bytes; // text bytes awaiting decoding as one run
     QString m_decoded;
-    QString m_run;      // decoded text awaiting insertion with m_runState
+    QString m_run; // decoded text awaiting insertion with m_runState
     CharState m_runState;
     bool m_runInTable = false;
     CharState m_formatState;

@@ -30,9 +30,9 @@ int twips(double pixels)
 
 bool isCjkFamily(const QString& family)
 {
-    static const char* const known[] = {"SimSun", "NSimSun", "SimHei", "KaiTi", "FangSong",
-                                        "Microsoft YaHei", "DengXian", "Noto Sans CJK",
-                                        "Noto Serif CJK", "Source Han", "WenQuanYi", "AR PL"};
+    static const char* const known[] = {
+        "SimSun",   "NSimSun",       "SimHei",         "KaiTi",      "FangSong",  "Microsoft YaHei",
+        "DengXian", "Noto Sans CJK", "Noto Serif CJK", "Source Han", "WenQuanYi", "AR PL"};
     for (const char* k : known) {
         if (family.startsWith(QLatin1String(k), Qt::CaseInsensitive))
             return true;
@@ -63,7 +63,8 @@ QByteArray fontName(const QString& name)
         const bool substituted = bytes == "?"; // what the encoder gives for a missing character
         if (!gbk.hasError() && !bytes.isEmpty() && !substituted) {
             for (char b : bytes)
-                out += "\\'" + QByteArray::number(static_cast<unsigned char>(b), 16).rightJustified(2, '0');
+                out += "\\'" +
+                       QByteArray::number(static_cast<unsigned char>(b), 16).rightJustified(2, '0');
         } else {
             out += "\\u" + QByteArray::number(int(qint16(u))) + '?';
             gbk.resetState();
@@ -79,7 +80,7 @@ public:
     {
         m_fonts.append(QStringLiteral("SimSun")); // \f0, the document's default font
         const QFont font = doc->defaultFont();
-        m_defaultSize = font.pointSizeF() > 0 ? font.pointSizeF()
+        m_defaultSize = font.pointSizeF() > 0  ? font.pointSizeF()
                         : font.pixelSize() > 0 ? font.pixelSize() * 0.75
                                                : 12.0;
     }
@@ -119,17 +120,18 @@ QByteArray Writer::run()
 
 QByteArray Writer::header() const
 {
-    QByteArray h = "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052\\uc1\r\n{\\fonttbl";
+    QByteArray h =
+        "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052\\uc1\r\n{\\fonttbl";
     for (int i = 0; i < m_fonts.size(); ++i) {
         const QString& name = m_fonts[i];
-        h += "{\\f" + QByteArray::number(i)
-             + (isCjkFamily(name) ? "\\fnil\\fcharset134 " : "\\fnil\\fcharset0 ")
-             + fontName(name) + ";}";
+        h += "{\\f" + QByteArray::number(i) +
+             (isCjkFamily(name) ? "\\fnil\\fcharset134 " : "\\fnil\\fcharset0 ") + fontName(name) +
+             ";}";
     }
     h += "}\r\n{\\colortbl;";
     for (const QColor& c : m_colours) {
-        h += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green())
-             + "\\blue" + QByteArray::number(c.blue()) + ';';
+        h += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) +
+             "\\blue" + QByteArray::number(c.blue()) + ';';
     }
     h += "}\r\n\\paperw11906\\paperh16838\\margl1800\\margr1800\\margt1440\\margb1440\r\n";
     return h;
@@ -261,9 +263,14 @@ void Writer::writeBlock(const QTextBlock& block, bool inTable)
         writeNumber("sl", std::lround(f.lineHeight() * 240 / 100));
         m_out += "\\slmult1";
         break;
-    case QTextBlockFormat::FixedHeight: writeNumber("sl", -twips(f.lineHeight())); break;
-    case QTextBlockFormat::MinimumHeight: writeNumber("sl", twips(f.lineHeight())); break;
-    default: break;
+    case QTextBlockFormat::FixedHeight:
+        writeNumber("sl", -twips(f.lineHeight()));
+        break;
+    case QTextBlockFormat::MinimumHeight:
+        writeNumber("sl", twips(f.lineHeight()));
+        break;
+    default:
+        break;
     }
     // The paragraph's own font size, so an empty paragraph keeps its height.
     writeNumber("fs", std::lround(m_defaultSize * 2));
@@ -304,7 +311,8 @@ void Writer::writeRun(const QString& text, const QTextCharFormat& format)
     double size = m_defaultSize;
     if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0)
         size = format.fontPointSize();
-    else if (format.hasProperty(QTextFormat::FontPixelSize) && format.intProperty(QTextFormat::FontPixelSize) > 0)
+    else if (format.hasProperty(QTextFormat::FontPixelSize) &&
+             format.intProperty(QTextFormat::FontPixelSize) > 0)
         size = format.intProperty(QTextFormat::FontPixelSize) * 0.75;
     writeNumber("fs", qBound(2L, std::lround(size * 2), 3276L));
     if (format.fontWeight() >= QFont::DemiBold)
@@ -340,15 +348,29 @@ void Writer::writeText(QStringView text)
     for (QChar c : text) {
         const char16_t u = c.unicode();
         switch (u) {
-        case u'\\': m_out += "\\\\"; continue;
-        case u'{': m_out += "\\{"; continue;
-        case u'}': m_out += "\\}"; continue;
-        case u'\t': m_out += "\\tab "; continue;
-        case 0x2028: m_out += "\\line "; continue;
-        case 0x00A0: m_out += "\\~"; continue;
+        case u'\\':
+            m_out += "\\\\";
+            continue;
+        case u'{':
+            m_out += "\\{";
+            continue;
+        case u'}':
+            m_out += "\\}";
+            continue;
+        case u'\t':
+            m_out += "\\tab ";
+            continue;
+        case 0x2028:
+            m_out += "\\line ";
+            continue;
+        case 0x00A0:
+            m_out += "\\~";
+            continue;
         case QChar::ObjectReplacementCharacter:
-        case QChar::ParagraphSeparator: continue;
-        default: break;
+        case QChar::ParagraphSeparator:
+            continue;
+        default:
+            break;
         }
         if (u < 0x20)
             continue;
@@ -368,7 +390,8 @@ void Writer::writeImage(const QTextImageFormat& format)
     auto kind = RtfImage::Kind(format.intProperty(RtfImage::OriginalKind));
     QSize pixels;
     if (data.isEmpty() || kind == RtfImage::None) {
-        const QVariant resource = m_doc->resource(QTextDocument::ImageResource, QUrl(format.name()));
+        const QVariant resource =
+            m_doc->resource(QTextDocument::ImageResource, QUrl(format.name()));
         QImage image;
         if (resource.userType() == QMetaType::QImage)
             image = resource.value<QImage>();
@@ -407,10 +430,18 @@ void Writer::writeImage(const QTextImageFormat& format)
         pixels = QSize(int(std::lround(w)), int(std::lround(h)));
 
     switch (kind) {
-    case RtfImage::Jpeg: m_out += "{\\pict\\jpegblip"; break;
-    case RtfImage::Wmf: m_out += "{\\pict\\wmetafile8"; break;
-    case RtfImage::Emf: m_out += "{\\pict\\emfblip"; break;
-    default: m_out += "{\\pict\\pngblip"; break;
+    case RtfImage::Jpeg:
+        m_out += "{\\pict\\jpegblip";
+        break;
+    case RtfImage::Wmf:
+        m_out += "{\\pict\\wmetafile8";
+        break;
+    case RtfImage::Emf:
+        m_out += "{\\pict\\emfblip";
+        break;
+    default:
+        m_out += "{\\pict\\pngblip";
+        break;
     }
     if (kind == RtfImage::Wmf || kind == RtfImage::Emf) {
         writeNumber("picw", std::lround(w * HimetricPerPixel));
@@ -454,8 +485,8 @@ void Writer::writeNumber(const char* word, qint64 value)
 int Writer::fontIndex(const QTextCharFormat& format)
 {
     QStringList families = format.property(QTextFormat::FontFamilies).toStringList();
-    QString family = families.isEmpty() ? format.property(QTextFormat::FontFamily).toString()
-                                        : families.first();
+    QString family =
+        families.isEmpty() ? format.property(QTextFormat::FontFamily).toString() : families.first();
     family = family.trimmed();
     if (family.isEmpty())
         return 0;

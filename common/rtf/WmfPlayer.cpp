@@ -85,7 +85,9 @@ qreal unitsPerInchFromFonts(QList<int> heights)
         return 1440;
     std::sort(heights.begin(), heights.end());
     const qreal median = heights.at(heights.size() / 2);
-    auto distance = [median](qreal unitsPerInch) { return qAbs(std::log(median * 72 / unitsPerInch / 12)); };
+    auto distance = [median](qreal unitsPerInch) {
+        return qAbs(std::log(median * 72 / unitsPerInch / 12));
+    };
     return distance(2540) < distance(1440) ? 2540 : 1440;
 }
 
@@ -123,8 +125,7 @@ Header readHeader(MetafileBytes bytes)
 
 // Calls `visit(function, parameters)` for each whole record until the end
 // record, a record that does not fit the data, or `visit` returns false.
-template<typename Visit>
-void forEachRecord(MetafileBytes bytes, qsizetype start, Visit visit)
+template <typename Visit> void forEachRecord(MetafileBytes bytes, qsizetype start, Visit visit)
 {
     qsizetype at = start;
     while (bytes.has(at, 6)) {
@@ -142,7 +143,8 @@ QColor colorRef(quint32 value, const QList<QRgb>& palette)
 {
     if ((value >> 24) == 1) {
         const quint32 index = value & 0xFFFF;
-        return index < quint32(palette.size()) ? QColor::fromRgb(palette.at(index)) : QColor(Qt::black);
+        return index < quint32(palette.size()) ? QColor::fromRgb(palette.at(index))
+                                               : QColor(Qt::black);
     }
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
@@ -183,7 +185,8 @@ private:
     QImage bitmap16(MetafileBytes bytes);
     void textOut(MetafileBytes p);
     void extTextOut(MetafileBytes p);
-    void text(QPointF at, const QByteArray& bytes, const QList<qreal>& byteDx, int options, const QRectF& rect);
+    void text(QPointF at, const QByteArray& bytes, const QList<qreal>& byteDx, int options,
+              const QRectF& rect);
     void blit(quint16 function, MetafileBytes p);
     QColor color(quint32 value) const { return colorRef(value, m_canvas.dc().palette); }
 
@@ -230,8 +233,9 @@ MetafileObject Player::patternBrush(QImage pattern) const
 
 QImage Player::dib(MetafileBytes bytes, int colorUsage)
 {
-    MetafileDib::Source source = MetafileDib::packed(
-        bytes, colorUsage == 1 ? MetafileDib::ColorUsage::PaletteIndices : MetafileDib::ColorUsage::RgbColors);
+    MetafileDib::Source source =
+        MetafileDib::packed(bytes, colorUsage == 1 ? MetafileDib::ColorUsage::PaletteIndices
+                                                   : MetafileDib::ColorUsage::RgbColors);
     source.palette = m_canvas.dc().palette;
     const QSize size = MetafileDib::declaredSize(source);
     if (!size.isValid() || !m_canvas.spendPixels(qint64(size.width()) * size.height()))
@@ -326,7 +330,8 @@ void Player::blit(quint16 function, MetafileBytes p)
     case MetaPatBlt:
         m_canvas.patBlt(QRectF(p.i16(10), p.i16(8), p.i16(6), p.i16(4)), rop);
         return;
-    default: return;
+    default:
+        return;
     }
     if (noSource)
         m_canvas.patBlt(dest, rop);
@@ -339,22 +344,54 @@ void Player::record(quint16 function, MetafileBytes p)
     MetafileCanvas& c = m_canvas;
     MetafileDcState& dc = c.dc();
     switch (function) {
-    case MetaSaveDc: c.saveDc(); break;
-    case MetaRestoreDc: c.restoreDc(p.i16(0)); break;
-    case MetaSetBkMode: dc.bkMode = p.u16(0); break;
-    case MetaSetMapMode: c.setMapMode(p.u16(0)); break;
-    case MetaSetRop2: dc.rop2 = p.u16(0); break;
-    case MetaSetPolyFillMode: dc.polyFillMode = p.u16(0); break;
-    case MetaSetTextCharExtra: dc.charExtra = p.i16(0); break;
-    case MetaSetTextAlign: dc.textAlign = p.u16(0); break;
-    case MetaSetBkColor: dc.bkColor = color(p.u32(0)); break;
-    case MetaSetTextColor: dc.textColor = color(p.u32(0)); break;
-    case MetaSetWindowOrg: c.setWindowOrg(yx(p, 0)); break;
-    case MetaSetWindowExt: c.setWindowExt(QSizeF(p.i16(2), p.i16(0))); break;
-    case MetaSetViewportOrg: c.setViewportOrg(yx(p, 0)); break;
-    case MetaSetViewportExt: c.setViewportExt(QSizeF(p.i16(2), p.i16(0))); break;
-    case MetaOffsetWindowOrg: c.setWindowOrg(dc.windowOrg + yx(p, 0)); break;
-    case MetaOffsetViewportOrg: c.setViewportOrg(dc.viewportOrg + yx(p, 0)); break;
+    case MetaSaveDc:
+        c.saveDc();
+        break;
+    case MetaRestoreDc:
+        c.restoreDc(p.i16(0));
+        break;
+    case MetaSetBkMode:
+        dc.bkMode = p.u16(0);
+        break;
+    case MetaSetMapMode:
+        c.setMapMode(p.u16(0));
+        break;
+    case MetaSetRop2:
+        dc.rop2 = p.u16(0);
+        break;
+    case MetaSetPolyFillMode:
+        dc.polyFillMode = p.u16(0);
+        break;
+    case MetaSetTextCharExtra:
+        dc.charExtra = p.i16(0);
+        break;
+    case MetaSetTextAlign:
+        dc.textAlign = p.u16(0);
+        break;
+    case MetaSetBkColor:
+        dc.bkColor = color(p.u32(0));
+        break;
+    case MetaSetTextColor:
+        dc.textColor = color(p.u32(0));
+        break;
+    case MetaSetWindowOrg:
+        c.setWindowOrg(yx(p, 0));
+        break;
+    case MetaSetWindowExt:
+        c.setWindowExt(QSizeF(p.i16(2), p.i16(0)));
+        break;
+    case MetaSetViewportOrg:
+        c.setViewportOrg(yx(p, 0));
+        break;
+    case MetaSetViewportExt:
+        c.setViewportExt(QSizeF(p.i16(2), p.i16(0)));
+        break;
+    case MetaOffsetWindowOrg:
+        c.setWindowOrg(dc.windowOrg + yx(p, 0));
+        break;
+    case MetaOffsetViewportOrg:
+        c.setViewportOrg(dc.viewportOrg + yx(p, 0));
+        break;
     case MetaScaleWindowExt:
     case MetaScaleViewportExt: {
         const qreal yDenominator = p.i16(0);
@@ -363,12 +400,16 @@ void Player::record(quint16 function, MetafileBytes p)
             break;
         const QSizeF scale(p.i16(6) / xDenominator, p.i16(2) / yDenominator);
         if (function == MetaScaleWindowExt)
-            c.setWindowExt(QSizeF(dc.windowExt.width() * scale.width(), dc.windowExt.height() * scale.height()));
+            c.setWindowExt(QSizeF(dc.windowExt.width() * scale.width(),
+                                  dc.windowExt.height() * scale.height()));
         else
-            c.setViewportExt(QSizeF(dc.viewportExt.width() * scale.width(), dc.viewportExt.height() * scale.height()));
+            c.setViewportExt(QSizeF(dc.viewportExt.width() * scale.width(),
+                                    dc.viewportExt.height() * scale.height()));
         break;
     }
-    case MetaCreatePenIndirect: create(pen(p)); break;
+    case MetaCreatePenIndirect:
+        create(pen(p));
+        break;
     case MetaCreateBrushIndirect: {
         MetafileObject object;
         object.kind = MetafileObject::Kind::Brush;
@@ -378,7 +419,9 @@ void Player::record(quint16 function, MetafileBytes p)
         create(object);
         break;
     }
-    case MetaCreateFontIndirect: create(font(p)); break;
+    case MetaCreateFontIndirect:
+        create(font(p));
+        break;
     case MetaCreatePalette: {
         MetafileObject object;
         object.kind = MetafileObject::Kind::Palette;
@@ -392,9 +435,12 @@ void Player::record(quint16 function, MetafileBytes p)
         // Style BS_PATTERN carries a Bitmap16, the others a DIB.
         const bool oldBitmap = p.u16(0) == Gdi::BsPattern;
         const MetafileBytes bytes = p.mid(4);
-        const bool small = oldBitmap ? bytes.i16(2) <= maxPatternSide && bytes.i16(4) <= maxPatternSide
-                                     : bytes.i32(4) <= maxPatternSide && qAbs(bytes.i32(8)) <= maxPatternSide;
-        create(patternBrush(!small ? QImage() : oldBitmap ? bitmap16(bytes) : dib(bytes, p.u16(2))));
+        const bool small =
+            oldBitmap ? bytes.i16(2) <= maxPatternSide && bytes.i16(4) <= maxPatternSide
+                      : bytes.i32(4) <= maxPatternSide && qAbs(bytes.i32(8)) <= maxPatternSide;
+        create(patternBrush(!small      ? QImage()
+                            : oldBitmap ? bitmap16(bytes)
+                                        : dib(bytes, p.u16(2))));
         break;
     }
     case MetaCreatePatternBrush: {
@@ -412,8 +458,12 @@ void Player::record(quint16 function, MetafileBytes p)
         create(object);
         break;
     }
-    case MetaSelectObject: c.selectObject(p.u16(0)); break;
-    case MetaDeleteObject: c.deleteObject(p.u16(0)); break;
+    case MetaSelectObject:
+        c.selectObject(p.u16(0));
+        break;
+    case MetaDeleteObject:
+        c.deleteObject(p.u16(0));
+        break;
     case MetaSelectClipRegion: {
         const MetafileObject* region = c.object(p.u16(0));
         if (region && region->kind == MetafileObject::Kind::Region)
@@ -434,13 +484,27 @@ void Player::record(quint16 function, MetafileBytes p)
             c.fillRect(region->region, c.qtBrush(dc.brush));
         break;
     }
-    case MetaIntersectClipRect: c.intersectClip(reversedRect(p, 0)); break;
-    case MetaExcludeClipRect: c.excludeClip(reversedRect(p, 0)); break;
-    case MetaOffsetClipRgn: c.offsetClip(yx(p, 0)); break;
-    case MetaMoveTo: c.moveTo(yx(p, 0)); break;
-    case MetaLineTo: c.lineTo(yx(p, 0)); break;
-    case MetaPolyline: c.polyline(points(p, 2, p.u16(0))); break;
-    case MetaPolygon: c.polygon(points(p, 2, p.u16(0))); break;
+    case MetaIntersectClipRect:
+        c.intersectClip(reversedRect(p, 0));
+        break;
+    case MetaExcludeClipRect:
+        c.excludeClip(reversedRect(p, 0));
+        break;
+    case MetaOffsetClipRgn:
+        c.offsetClip(yx(p, 0));
+        break;
+    case MetaMoveTo:
+        c.moveTo(yx(p, 0));
+        break;
+    case MetaLineTo:
+        c.lineTo(yx(p, 0));
+        break;
+    case MetaPolyline:
+        c.polyline(points(p, 2, p.u16(0)));
+        break;
+    case MetaPolygon:
+        c.polygon(points(p, 2, p.u16(0)));
+        break;
     case MetaPolyPolygon: {
         const qsizetype count = qMin<qsizetype>(p.u16(0), (p.size() - 2) / 2);
         QList<QPolygonF> polygons;
@@ -453,29 +517,44 @@ void Player::record(quint16 function, MetafileBytes p)
         c.polyPolygon(polygons);
         break;
     }
-    case MetaRectangle: c.rectangle(reversedRect(p, 0)); break;
-    case MetaEllipse: c.ellipse(reversedRect(p, 0)); break;
-    case MetaRoundRect: c.roundRect(reversedRect(p, 4), QSizeF(p.i16(2), p.i16(0))); break;
+    case MetaRectangle:
+        c.rectangle(reversedRect(p, 0));
+        break;
+    case MetaEllipse:
+        c.ellipse(reversedRect(p, 0));
+        break;
+    case MetaRoundRect:
+        c.roundRect(reversedRect(p, 4), QSizeF(p.i16(2), p.i16(0)));
+        break;
     case MetaArc:
     case MetaPie:
     case MetaChord: {
-        const auto kind = function == MetaArc ? MetafileCanvas::ArcKind::Arc
+        const auto kind = function == MetaArc   ? MetafileCanvas::ArcKind::Arc
                           : function == MetaPie ? MetafileCanvas::ArcKind::Pie
                                                 : MetafileCanvas::ArcKind::Chord;
         c.arc(kind, reversedRect(p, 8), yx(p, 4), yx(p, 0));
         break;
     }
-    case MetaSetPixel: c.setPixel(yx(p, 4), color(p.u32(0))); break;
-    case MetaTextOut: textOut(p); break;
-    case MetaExtTextOut: extTextOut(p); break;
+    case MetaSetPixel:
+        c.setPixel(yx(p, 4), color(p.u32(0)));
+        break;
+    case MetaTextOut:
+        textOut(p);
+        break;
+    case MetaExtTextOut:
+        extTextOut(p);
+        break;
     case MetaStretchDib:
     case MetaSetDibToDev:
     case MetaDibStretchBlt:
     case MetaStretchBlt:
     case MetaDibBitBlt:
     case MetaBitBlt:
-    case MetaPatBlt: blit(function, p); break;
-    default: break; // records without a drawing of their own, or unknown
+    case MetaPatBlt:
+        blit(function, p);
+        break;
+    default:
+        break; // records without a drawing of their own, or unknown
     }
 }
 
@@ -532,14 +611,16 @@ Frame frame(const QByteArray& data)
     if (header.placeable && header.bounds.width() != 0 && header.bounds.height() != 0) {
         result.windowOrg = header.bounds.topLeft();
         result.windowExt = header.bounds.size();
-        result.naturalSize = QSizeF(qAbs(result.windowExt.width()), qAbs(result.windowExt.height()))
-                             * (96.0 / header.unitsPerInch);
+        result.naturalSize =
+            QSizeF(qAbs(result.windowExt.width()), qAbs(result.windowExt.height())) *
+            (96.0 / header.unitsPerInch);
     } else if (hasExtent) {
         const qreal millimetres[] = {0, 0, 0.1, 0.01, 0.254, 0.0254, 25.4 / 1440};
         const qreal perUnit = result.mapMode >= 2 && result.mapMode <= 6
                                   ? millimetres[result.mapMode] / 25.4 * 96
                                   : 96.0 / unitsPerInchFromFonts(fontHeights);
-        result.naturalSize = QSizeF(qAbs(result.windowExt.width()), qAbs(result.windowExt.height())) * perUnit;
+        result.naturalSize =
+            QSizeF(qAbs(result.windowExt.width()), qAbs(result.windowExt.height())) * perUnit;
     } else {
         // Neither header nor window: the drawing's own bounds, in pixels.
         QPicture picture;
@@ -569,8 +650,8 @@ void play(const QByteArray& data, const Frame& frame, QPainter& painter, QSize i
     // The viewport is the picture at its own size; the image may be larger
     // or smaller.
     const QSizeF device = frame.naturalSize;
-    const QTransform deviceToImage =
-        QTransform::fromScale(imageSize.width() / device.width(), imageSize.height() / device.height());
+    const QTransform deviceToImage = QTransform::fromScale(imageSize.width() / device.width(),
+                                                           imageSize.height() / device.height());
     MetafileCanvas canvas(&painter, setupFor(frame, device, deviceToImage), imageSize);
     playRecords(data, frame.recordsStart, canvas);
 }

@@ -30,14 +30,16 @@ std::optional<QString> takeNextFileName()
 
 } // namespace
 
-QString getOpenFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& folder)
+QString getOpenFileName(QWidget* parent, const QString& caption, const QString& filter,
+                        const QString& folder)
 {
     if (const auto name = takeNextFileName())
         return *name;
     return QFileDialog::getOpenFileName(parent, caption, folder, filter);
 }
 
-QString getSaveFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& folder)
+QString getSaveFileName(QWidget* parent, const QString& caption, const QString& filter,
+                        const QString& folder)
 {
     if (const auto name = takeNextFileName())
         return *name;
@@ -54,8 +56,14 @@ bool choosePrinter(QWidget* parent, QPrinter& printer)
     return dialog.exec() == QDialog::Accepted;
 }
 
-void setNextFileName(const QString& path) { nextFileName() = path; }
+void setNextFileName(const QString& path)
+{
+    nextFileName() = path;
+}
 
-void setNextPrinterAnswer(bool accept) { nextPrinterAnswer() = accept; }
+void setNextPrinterAnswer(bool accept)
+{
+    nextPrinterAnswer() = accept;
+}
 
 } // namespace FileDialogs

@@ -27,5 +27,6 @@ void EnterAsTab(int keyCode)
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QApplication::sendEvent(focus, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
-    QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : focus, &release);
+    QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : focus,
+                            &release);
 }

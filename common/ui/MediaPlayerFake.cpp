@@ -11,7 +11,8 @@ void MediaPlayerFake::record(const QString& call)
 
 void MediaPlayerFake::setAutoStart(bool on)
 {
-    record(QStringLiteral("setAutoStart(%1)").arg(on ? QStringLiteral("true") : QStringLiteral("false")));
+    record(QStringLiteral("setAutoStart(%1)")
+               .arg(on ? QStringLiteral("true") : QStringLiteral("false")));
     m_autoStart = on;
 }
 

@@ -52,5 +52,8 @@ public:
 } // namespace
 
 namespace MessageBoxes {
-void install() { Messages::setBackend(std::make_unique<WidgetBackend>()); }
+void install()
+{
+    Messages::setBackend(std::make_unique<WidgetBackend>());
+}
 } // namespace MessageBoxes

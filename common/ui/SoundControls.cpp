@@ -12,8 +12,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-SoundControls::SoundControls(QWidget* parent)
-    : QObject(parent)
+SoundControls::SoundControls(QWidget* parent) : QObject(parent)
 {
     Command6 = new QPushButton(QStringLiteral("播放F8"), parent);
     Command6->setObjectName(QStringLiteral("Command6"));
@@ -76,7 +75,10 @@ void SoundControls::coarseMoved(int value)
         m_volume->setPrSpeakerVolume(value * 2);
 }
 
-void SoundControls::fineMoved(int value) { MediaPlayer1->setVolume(-value); }
+void SoundControls::fineMoved(int value)
+{
+    MediaPlayer1->setVolume(-value);
+}
 
 void SoundControls::setVisible(bool visible)
 {
@@ -86,7 +88,10 @@ void SoundControls::setVisible(bool visible)
     Frame7->setVisible(visible);
 }
 
-bool SoundControls::hasSound() const { return !Command6->isHidden(); }
+bool SoundControls::hasSound() const
+{
+    return !Command6->isHidden();
+}
 
 void SoundControls::showQuestion(Recordset& question)
 {

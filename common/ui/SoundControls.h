@@ -48,9 +48,9 @@ public:
     QPushButton* Command6 = nullptr; // 播放F8
     QPushButton* Command7 = nullptr; // 停止F9
     MediaPlayer* MediaPlayer1 = nullptr;
-    QGroupBox* Frame7 = nullptr;     // 音量设置
-    QSlider* vsVolume = nullptr;     // 粗调: the speaker
-    QSlider* mediaVolume = nullptr;  // 微调: the player
+    QGroupBox* Frame7 = nullptr;    // 音量设置
+    QSlider* vsVolume = nullptr;    // 粗调: the speaker
+    QSlider* mediaVolume = nullptr; // 微调: the player
     QString soundfilenameext;
     QString soundfilename;
 

@@ -26,13 +26,19 @@ qint64 secondsSinceEpoch()
     return QDateTime::currentSecsSinceEpoch();
 }
 
-void setFixedTime(const QDateTime& time) { fixedTime() = time; }
+void setFixedTime(const QDateTime& time)
+{
+    fixedTime() = time;
+}
 
 void advance(qint64 seconds)
 {
     fixedTime() = GetServerTime().addSecs(seconds);
 }
 
-void useRealClock() { fixedTime().reset(); }
+void useRealClock()
+{
+    fixedTime().reset();
+}
 
 } // namespace Clock

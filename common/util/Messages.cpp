@@ -21,7 +21,10 @@ State& state()
     return s;
 }
 
-QString titleOr(const QString& title) { return title.isEmpty() ? state().programTitle : title; }
+QString titleOr(const QString& title)
+{
+    return title.isEmpty() ? state().programTitle : title;
+}
 
 } // namespace
 
@@ -49,12 +52,24 @@ bool ask(const QString& text, const QString& title)
     return s.backend->ask(text, titleOr(title));
 }
 
-QString programTitle() { return state().programTitle; }
-void setProgramTitle(const QString& title) { state().programTitle = title; }
+QString programTitle()
+{
+    return state().programTitle;
+}
+void setProgramTitle(const QString& title)
+{
+    state().programTitle = title;
+}
 
-void setBackend(std::unique_ptr<Backend> backend) { state().backend = std::move(backend); }
+void setBackend(std::unique_ptr<Backend> backend)
+{
+    state().backend = std::move(backend);
+}
 
-bool hasBackend() { return bool(state().backend); }
+bool hasBackend()
+{
+    return bool(state().backend);
+}
 
 void startRecording()
 {
@@ -62,12 +77,24 @@ void startRecording()
     clearRecorded();
 }
 
-void stopRecording() { state().recording = false; }
+void stopRecording()
+{
+    state().recording = false;
+}
 
-void setNextAnswers(const QList<bool>& answers) { state().answers = answers; }
+void setNextAnswers(const QList<bool>& answers)
+{
+    state().answers = answers;
+}
 
-QStringList recorded() { return state().texts; }
-QStringList recordedTitles() { return state().titles; }
+QStringList recorded()
+{
+    return state().texts;
+}
+QStringList recordedTitles()
+{
+    return state().titles;
+}
 
 void clearRecorded()
 {

@@ -39,8 +39,8 @@ bool hasBackend();
 void startRecording();
 void stopRecording();
 void setNextAnswers(const QList<bool>& answers);
-QStringList recorded();        // the texts, in the order shown
-QStringList recordedTitles();  // their titles
+QStringList recorded();       // the texts, in the order shown
+QStringList recordedTitles(); // their titles
 void clearRecorded();
 
 } // namespace Messages

@@ -25,8 +25,8 @@ QSet<QString>& issued()
 
 QString formatId(const QDateTime& time, int randomPart)
 {
-    return time.toString(QStringLiteral("yyyyMMddHHmmss"))
-         + QStringLiteral("%1").arg(randomPart, 4, 10, QLatin1Char('0'));
+    return time.toString(QStringLiteral("yyyyMMddHHmmss")) +
+           QStringLiteral("%1").arg(randomPart, 4, 10, QLatin1Char('0'));
 }
 
 // The 14 time digits of the current second. Turning the clock into local
@@ -39,7 +39,8 @@ QString secondDigits()
     const qint64 second = Clock::secondsSinceEpoch();
     if (second != lastSecond) {
         lastSecond = second;
-        lastDigits = QDateTime::fromSecsSinceEpoch(second).toString(QStringLiteral("yyyyMMddHHmmss"));
+        lastDigits =
+            QDateTime::fromSecsSinceEpoch(second).toString(QStringLiteral("yyyyMMddHHmmss"));
     }
     return lastDigits;
 }

@@ -4,7 +4,10 @@
 
 namespace {
 
-QByteArray normalised(const QString& password) { return password.trimmed().toLower().toUtf8(); }
+QByteArray normalised(const QString& password)
+{
+    return password.trimmed().toLower().toUtf8();
+}
 
 bool sodiumReady()
 {
@@ -22,16 +25,17 @@ QString hash(const QString& password)
         return {};
     const QByteArray plain = normalised(password);
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, plain.constData(), quint64(plain.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
-        != 0)
+    if (crypto_pwhash_str(out, plain.constData(), quint64(plain.size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         return {};
     return QString::fromLatin1(out);
 }
 
 bool isHash(const QString& stored)
 {
-    return stored.startsWith(QLatin1String("$argon2id$")) && stored.size() < int(crypto_pwhash_STRBYTES);
+    return stored.startsWith(QLatin1String("$argon2id$")) &&
+           stored.size() < int(crypto_pwhash_STRBYTES);
 }
 
 bool verify(const QString& password, const QString& stored)
@@ -40,7 +44,8 @@ bool verify(const QString& password, const QString& stored)
         return false;
     const QByteArray plain = normalised(password);
     const QByteArray hashed = stored.toLatin1();
-    return crypto_pwhash_str_verify(hashed.constData(), plain.constData(), quint64(plain.size())) == 0;
+    return crypto_pwhash_str_verify(hashed.constData(), plain.constData(), quint64(plain.size())) ==
+           0;
 }
 
 } // namespace PasswordHash

@@ -15,7 +15,10 @@ std::unique_ptr<QTemporaryDir>& folder()
     return dir;
 }
 
-void removeAtExit() { folder().reset(); }
+void removeAtExit()
+{
+    folder().reset();
+}
 
 } // namespace
 
@@ -29,17 +32,24 @@ QString path()
             registered = true;
             std::atexit(removeAtExit);
         }
-        folder() = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/exam-scratch-XXXXXX"));
+        folder() = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                                   QStringLiteral("/exam-scratch-XXXXXX"));
         // QTemporaryDir creates the folder with mode 0700 already; say so
         // explicitly, since the privacy of the scratch files depends on it.
-        QFile::setPermissions(folder()->path(),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(folder()->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner);
     }
     return folder()->path();
 }
 
-QString file(const QString& name) { return path() + QLatin1Char('/') + name; }
+QString file(const QString& name)
+{
+    return path() + QLatin1Char('/') + name;
+}
 
-void removeNow() { folder().reset(); }
+void removeNow()
+{
+    folder().reset();
+}
 
 } // namespace ScratchDir

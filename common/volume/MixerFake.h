@@ -2,8 +2,8 @@
 
 #include "common/volume/Mixer.h"
 
-#include <QMap>
 #include <QList>
+#include <QMap>
 #include <QStringList>
 
 #include <memory>

@@ -18,8 +18,8 @@ void clsVolume::meOpenMixer()
 
     m_mixerErr = m_mixer ? m_mixer->open() : -1;
     if (m_mixerErr != 0) {
-        Messages::show(QStringLiteral("Could not open the mixer."), QStringLiteral("Volume Control"),
-                       Messages::Icon::Critical);
+        Messages::show(QStringLiteral("Could not open the mixer."),
+                       QStringLiteral("Volume Control"), Messages::Icon::Critical);
         return;
     }
 

@@ -17,17 +17,17 @@ const QList<ReferenceList>& ReferenceList::all()
 {
     static const QList<ReferenceList> lists{
         {QStringLiteral("inputnianji"), QStringLiteral("输入年级资料"), QStringLiteral("nianji"),
-         QStringLiteral("nianjimingcheng"), QStringLiteral("年级名称"), false, QStringLiteral("保存(&S)"),
-         QStringLiteral("删除(&D)")},
+         QStringLiteral("nianjimingcheng"), QStringLiteral("年级名称"), false,
+         QStringLiteral("保存(&S)"), QStringLiteral("删除(&D)")},
         {QStringLiteral("inputbanji"), QStringLiteral("处理班级资料"), QStringLiteral("banji"),
-         QStringLiteral("banjimingcheng"), QStringLiteral("班级名称"), false, QStringLiteral("保存(&S)"),
-         QStringLiteral("删除(&D)")},
+         QStringLiteral("banjimingcheng"), QStringLiteral("班级名称"), false,
+         QStringLiteral("保存(&S)"), QStringLiteral("删除(&D)")},
         {QStringLiteral("inputkebie"), QStringLiteral("输入科别"), QStringLiteral("kebie"),
-         QStringLiteral("kebiemingcheng"), QStringLiteral("课程名称"), false, QStringLiteral("保存(&S)"),
-         QStringLiteral("删除(&D)")},
+         QStringLiteral("kebiemingcheng"), QStringLiteral("课程名称"), false,
+         QStringLiteral("保存(&S)"), QStringLiteral("删除(&D)")},
         {QStringLiteral("inputzhuanyeForm"), QStringLiteral("输入专业"), QStringLiteral("zhuanye"),
-         QStringLiteral("zhuanyemingcheng"), QStringLiteral("专业名称："), true, QStringLiteral("保存"),
-         QStringLiteral("删除")},
+         QStringLiteral("zhuanyemingcheng"), QStringLiteral("专业名称："), true,
+         QStringLiteral("保存"), QStringLiteral("删除")},
     };
     return lists;
 }
@@ -41,8 +41,7 @@ const ReferenceList* ReferenceList::byWindow(const QString& windowName)
 }
 
 ReferenceListForm::ReferenceListForm(const ReferenceList& list, QWidget* parent)
-    : QWidget(parent)
-    , m_list(list)
+    : QWidget(parent), m_list(list)
 {
     setObjectName(list.windowName);
     setWindowTitle(list.caption);
@@ -79,7 +78,8 @@ ReferenceListForm::ReferenceListForm(const ReferenceList& list, QWidget* parent)
     resize(420, 460);
 
     // The table name comes from the fixed list above, never from input.
-    m_rows = OpenRecordset(QStringLiteral("select * from ") + list.table + QStringLiteral(" order by id"));
+    m_rows = OpenRecordset(QStringLiteral("select * from ") + list.table +
+                           QStringLiteral(" order by id"));
     DataGrid1->setRecordset(m_rows);
     if (list.everyColumn) {
         // Columns are sized to the rows present when the list opens; an
@@ -114,7 +114,8 @@ void ReferenceListForm::Command2_Click()
     } catch (const DbError& error) {
         // Deleted or changed in another window or program since it was read.
         Messages::show(error.message(), QString(), Messages::Icon::Warning);
-        m_rows = OpenRecordset(QStringLiteral("select * from ") + m_list.table + QStringLiteral(" order by id"));
+        m_rows = OpenRecordset(QStringLiteral("select * from ") + m_list.table +
+                               QStringLiteral(" order by id"));
         DataGrid1->setRecordset(m_rows);
     }
 }

@@ -14,12 +14,12 @@ class QPushButton;
 // What sets one reference list apart from the others.
 struct ReferenceList
 {
-    QString windowName;   // inputnianji, inputbanji, inputkebie, inputzhuanyeForm
-    QString caption;      // the window's caption
-    QString table;        // nianji, banji, kebie, zhuanye
-    QString nameColumn;   // the column that holds the names
-    QString label;        // the label above Text1
-    bool everyColumn;     // the grid shows every column headed by its name
+    QString windowName; // inputnianji, inputbanji, inputkebie, inputzhuanyeForm
+    QString caption;    // the window's caption
+    QString table;      // nianji, banji, kebie, zhuanye
+    QString nameColumn; // the column that holds the names
+    QString label;      // the label above Text1
+    bool everyColumn;   // the grid shows every column headed by its name
     QString saveCaption;
     QString deleteCaption;
 

@@ -6,15 +6,27 @@
 namespace AdminProgram {
 
 // The title of message boxes without their own.
-inline QString programTitle() { return QStringLiteral("Zelbrin考试及学生档案管理系统"); }
+inline QString programTitle()
+{
+    return QStringLiteral("Zelbrin考试及学生档案管理系统");
+}
 
 // The version line of the splash window and the about box.
-inline QString versionText() { return QStringLiteral("版本3.5"); }
+inline QString versionText()
+{
+    return QStringLiteral("版本3.5");
+}
 
 // The main window's caption before the login.
-inline QString mainCaption() { return QStringLiteral("Zelbrin网上考试管理系统"); }
+inline QString mainCaption()
+{
+    return QStringLiteral("Zelbrin网上考试管理系统");
+}
 
 // What follows the caption after the login, before the user's name.
-inline QString modeText() { return QStringLiteral(" 单机版   当前用户："); }
+inline QString modeText()
+{
+    return QStringLiteral(" 单机版   当前用户：");
+}
 
 } // namespace AdminProgram

@@ -62,9 +62,15 @@ void placeOverOwner(QWidget* window)
 
 } // namespace
 
-QWidget* owner() { return registry().owner; }
+QWidget* owner()
+{
+    return registry().owner;
+}
 
-void setOwner(QWidget* window) { registry().owner = window; }
+void setOwner(QWidget* window)
+{
+    registry().owner = window;
+}
 
 QWidget* find(const QString& name)
 {

@@ -25,15 +25,14 @@ QWidget* find(const QString& name);
 QWidget* open(const QString& name, const std::function<QWidget*(QWidget* parent)>& factory);
 
 // The same for a window class whose objectName is its class name.
-template <class Window>
-Window* open()
+template <class Window> Window* open()
 {
-    return static_cast<Window*>(open(QString::fromLatin1(Window::staticMetaObject.className()),
-                                     [](QWidget* parent) -> QWidget* { return new Window(parent); }));
+    return static_cast<Window*>(
+        open(QString::fromLatin1(Window::staticMetaObject.className()),
+             [](QWidget* parent) -> QWidget* { return new Window(parent); }));
 }
 
-template <class Window>
-Window* find()
+template <class Window> Window* find()
 {
     return qobject_cast<Window*>(find(QString::fromLatin1(Window::staticMetaObject.className())));
 }

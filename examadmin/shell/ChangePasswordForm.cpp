@@ -24,8 +24,7 @@ QLineEdit* passwordField(const char* name, QWidget* parent)
 
 } // namespace
 
-ChangePasswordForm::ChangePasswordForm(QWidget* parent)
-    : QWidget(parent)
+ChangePasswordForm::ChangePasswordForm(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ChangePasswordForm"));
     setWindowTitle(QStringLiteral("修改密码"));
@@ -104,4 +103,7 @@ void ChangePasswordForm::Command1_Click()
     Messages::show(QStringLiteral("密码修改完毕!"));
 }
 
-void ChangePasswordForm::Command2_Click() { close(); }
+void ChangePasswordForm::Command2_Click()
+{
+    close();
+}

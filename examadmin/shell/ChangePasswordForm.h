@@ -16,9 +16,9 @@ class ChangePasswordForm : public QWidget
 public:
     explicit ChangePasswordForm(QWidget* parent = nullptr);
 
-    QLineEdit* Text1 = nullptr; // the current password
-    QLineEdit* Text2 = nullptr; // the new password
-    QLineEdit* Text3 = nullptr; // the new password again
+    QLineEdit* Text1 = nullptr;      // the current password
+    QLineEdit* Text2 = nullptr;      // the new password
+    QLineEdit* Text3 = nullptr;      // the new password again
     QPushButton* Command1 = nullptr; // "保存"
     QPushButton* Command2 = nullptr; // "退出"
 

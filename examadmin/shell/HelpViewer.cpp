@@ -9,8 +9,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-HelpViewer::HelpViewer(const QString& indexPath, QWidget* parent)
-    : QWidget(parent)
+HelpViewer::HelpViewer(const QString& indexPath, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("HelpViewer"));
     setWindowTitle(QStringLiteral("系统使用帮助"));

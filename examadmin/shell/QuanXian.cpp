@@ -14,8 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-QuanXian::QuanXian(QWidget* parent)
-    : QWidget(parent)
+QuanXian::QuanXian(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("QuanXian"));
     setWindowTitle(QStringLiteral("权限管理"));
@@ -94,7 +93,8 @@ void QuanXian::readRights()
     const int row = DataGrid1->currentRow();
     if (row < 0)
         return;
-    const QString rights = m_teachers->valueAt(row, m_teachers->columnIndex(QStringLiteral("qx"))).toString();
+    const QString rights =
+        m_teachers->valueAt(row, m_teachers->columnIndex(QStringLiteral("qx"))).toString();
     const QList<bool> granted = Rights::granted(rights);
     for (int i = 0; i < Check1.size(); ++i)
         Check1.at(i)->setChecked(granted.at(i));

@@ -2,9 +2,15 @@
 
 namespace Rights {
 
-QStringList captions() { return {questionBank(), students(), staff(), backOffice(), system()}; }
+QStringList captions()
+{
+    return {questionBank(), students(), staff(), backOffice(), system()};
+}
 
-QStringList menuCaptions() { return {questionBank(), students(), backOffice(), system()}; }
+QStringList menuCaptions()
+{
+    return {questionBank(), students(), backOffice(), system()};
+}
 
 QString text(const QList<bool>& granted)
 {

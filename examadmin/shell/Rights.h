@@ -16,11 +16,26 @@ QStringList captions();
 // The four areas that show a top-level menu of the main window, in menu order.
 QStringList menuCaptions();
 
-inline QString questionBank() { return QStringLiteral("考题管理"); }
-inline QString students() { return QStringLiteral("学生管理"); }
-inline QString staff() { return QStringLiteral("员工设置"); }
-inline QString backOffice() { return QStringLiteral("后台管理"); }
-inline QString system() { return QStringLiteral("系统管理"); }
+inline QString questionBank()
+{
+    return QStringLiteral("考题管理");
+}
+inline QString students()
+{
+    return QStringLiteral("学生管理");
+}
+inline QString staff()
+{
+    return QStringLiteral("员工设置");
+}
+inline QString backOffice()
+{
+    return QStringLiteral("后台管理");
+}
+inline QString system()
+{
+    return QStringLiteral("系统管理");
+}
 
 // The text for the granted areas, one flag per caption in captions() order.
 QString text(const QList<bool>& granted);

@@ -6,10 +6,14 @@ namespace TeacherAccounts {
 
 RecordsetPtr openByLoginName(const QString& loginName)
 {
-    return OpenRecordset(QStringLiteral("select * from teacher where lower(loginname) = lower(?)"), {loginName});
+    return OpenRecordset(QStringLiteral("select * from teacher where lower(loginname) = lower(?)"),
+                         {loginName});
 }
 
-RecordsetPtr openAll() { return OpenRecordset(QStringLiteral("select * from teacher order by id")); }
+RecordsetPtr openAll()
+{
+    return OpenRecordset(QStringLiteral("select * from teacher order by id"));
+}
 
 LoginOutcome checkLogin(const QString& typedName, const QString& typedPassword)
 {

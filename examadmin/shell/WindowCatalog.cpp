@@ -11,8 +11,7 @@
 namespace WindowCatalog {
 namespace {
 
-template <class Window>
-QWidget* make(QWidget* parent)
+template <class Window> QWidget* make(QWidget* parent)
 {
     return new Window(parent);
 }
@@ -27,8 +26,9 @@ const QHash<QString, Factory>& factories()
             {QStringLiteral("inputteacher"), make<inputteacher>},
         };
         for (const ReferenceList& list : ReferenceList::all())
-            windows.insert(list.windowName,
-                           [list](QWidget* parent) -> QWidget* { return new ReferenceListForm(list, parent); });
+            windows.insert(list.windowName, [list](QWidget* parent) -> QWidget* {
+                return new ReferenceListForm(list, parent);
+            });
         return windows;
     }();
     return all;
@@ -36,6 +36,9 @@ const QHash<QString, Factory>& factories()
 
 } // namespace
 
-Factory factory(const QString& windowName) { return factories().value(windowName); }
+Factory factory(const QString& windowName)
+{
+    return factories().value(windowName);
+}
 
 } // namespace WindowCatalog

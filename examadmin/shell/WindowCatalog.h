@@ -15,6 +15,9 @@ using Factory = std::function<QWidget*(QWidget* parent)>;
 // The factory of the named window, or an empty function.
 Factory factory(const QString& windowName);
 
-inline bool exists(const QString& windowName) { return bool(factory(windowName)); }
+inline bool exists(const QString& windowName)
+{
+    return bool(factory(windowName));
+}
 
 } // namespace WindowCatalog

@@ -13,8 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-frmLogin::frmLogin(QWidget* parent)
-    : QDialog(parent)
+frmLogin::frmLogin(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("登录"));
@@ -26,7 +25,8 @@ frmLogin::frmLogin(QWidget* parent)
     pw = new QLineEdit(Settings::firstAccountPassword(), this);
     pw->setObjectName(QStringLiteral("pw"));
     pw->setEchoMode(QLineEdit::Password);
-    Text1 = new QLineEdit(Clock::GetServerTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")), this);
+    Text1 =
+        new QLineEdit(Clock::GetServerTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")), this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setReadOnly(true);
     Text1->setFocusPolicy(Qt::ClickFocus);
@@ -77,7 +77,8 @@ frmLogin::frmLogin(QWidget* parent)
 
 void frmLogin::Command1_Click()
 {
-    const TeacherAccounts::LoginOutcome outcome = TeacherAccounts::checkLogin(loginname->text(), pw->text());
+    const TeacherAccounts::LoginOutcome outcome =
+        TeacherAccounts::checkLogin(loginname->text(), pw->text());
     switch (outcome.result) {
     case TeacherAccounts::LoginOutcome::UnknownName:
         Messages::show(QStringLiteral("没有这个登录名称！"));
@@ -98,4 +99,7 @@ void frmLogin::Command1_Click()
     accept();
 }
 
-void frmLogin::Command2_Click() { reject(); }
+void frmLogin::Command2_Click()
+{
+    reject();
+}

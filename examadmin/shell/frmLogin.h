@@ -19,8 +19,8 @@ public:
 
     QLineEdit* loginname = nullptr;
     QLineEdit* pw = nullptr;
-    QLineEdit* Text1 = nullptr; // the date and time the window opened
-    QLabel* Label4 = nullptr;   // the hint for the first start
+    QLineEdit* Text1 = nullptr;      // the date and time the window opened
+    QLabel* Label4 = nullptr;        // the hint for the first start
     QPushButton* Command1 = nullptr; // "确定"
     QPushButton* Command2 = nullptr; // "取消"
 

@@ -29,8 +29,7 @@ QLineEdit* textField(const char* name, QWidget* parent)
 
 } // namespace
 
-inputteacher::inputteacher(QWidget* parent)
-    : QWidget(parent)
+inputteacher::inputteacher(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("inputteacher"));
     setWindowTitle(QStringLiteral("输入教师资料"));
@@ -48,7 +47,9 @@ inputteacher::inputteacher(QWidget* parent)
 
     Label6 = new QLabel(QStringLiteral("(只能使用英文字母或数字)"), this);
     Label6->setObjectName(QStringLiteral("Label6"));
-    Label7 = new QLabel(QStringLiteral("说明：请提醒老师在第一次登录系统后使用系统的修改密码功能来修改初始密码！"), this);
+    Label7 = new QLabel(
+        QStringLiteral("说明：请提醒老师在第一次登录系统后使用系统的修改密码功能来修改初始密码！"),
+        this);
     Label7->setObjectName(QStringLiteral("Label7"));
     Label7->setWordWrap(true);
 

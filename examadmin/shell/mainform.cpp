@@ -51,8 +51,7 @@ struct ButtonDef
 
 } // namespace
 
-mainform::mainform(QWidget* parent)
-    : QMainWindow(parent)
+mainform::mainform(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("mainform"));
     setWindowTitle(AdminProgram::mainCaption());
@@ -70,15 +69,16 @@ mainform::~mainform()
         AdminWindows::setOwner(nullptr);
 }
 
-void mainform::addEntry(QMenu* menu, const char* control, const QString& caption, const QString& windowName,
-                        const QString& right)
+void mainform::addEntry(QMenu* menu, const char* control, const QString& caption,
+                        const QString& windowName, const QString& right)
 {
     QAction* action = menu->addAction(caption);
     action->setObjectName(QString::fromLatin1(control));
     action->setProperty(kWindowProperty, windowName);
     action->setProperty(kRightProperty, right);
     if (!windowName.isEmpty())
-        connect(action, &QAction::triggered, this, [this, windowName, right] { launch(windowName, right); });
+        connect(action, &QAction::triggered, this,
+                [this, windowName, right] { launch(windowName, right); });
     m_entries << action;
 }
 
@@ -94,20 +94,24 @@ void mainform::buildMenus()
 
     const QString bank = Rights::questionBank();
     qiantaiyingye = makeMenu("qiantaiyingye", bank);
-    addEntry(qiantaiyingye, "kaotimuluguanli", QStringLiteral("录入试卷目录"), QStringLiteral("inputshitimulu"), bank);
-    addEntry(qiantaiyingye, "chaxunkaoti", QStringLiteral("查询考题目录并录入试题"), QStringLiteral("chaxunshitimulu"),
-             bank);
-    addEntry(qiantaiyingye, "chaxunshiti", QStringLiteral("查询试题资料"), QStringLiteral("chaxuntimu"), bank);
-    addEntry(qiantaiyingye, "shitibianxiesucai", QStringLiteral("试题制作素材管理"), QStringLiteral("sucai"), bank);
-    addEntry(qiantaiyingye, "kaoshi", QStringLiteral("查询考试信息和评卷"), QStringLiteral("chaxunkaoshiform"), bank);
+    addEntry(qiantaiyingye, "kaotimuluguanli", QStringLiteral("录入试卷目录"),
+             QStringLiteral("inputshitimulu"), bank);
+    addEntry(qiantaiyingye, "chaxunkaoti", QStringLiteral("查询考题目录并录入试题"),
+             QStringLiteral("chaxunshitimulu"), bank);
+    addEntry(qiantaiyingye, "chaxunshiti", QStringLiteral("查询试题资料"),
+             QStringLiteral("chaxuntimu"), bank);
+    addEntry(qiantaiyingye, "shitibianxiesucai", QStringLiteral("试题制作素材管理"),
+             QStringLiteral("sucai"), bank);
+    addEntry(qiantaiyingye, "kaoshi", QStringLiteral("查询考试信息和评卷"),
+             QStringLiteral("chaxunkaoshiform"), bank);
     // Kept for its place in the menu; it has no window and is never shown.
     addEntry(qiantaiyingye, "kaoshirichenganpai", QStringLiteral("考试日程安排"), QString(), bank);
     entry(QStringLiteral("kaoshirichenganpai"))->setVisible(false);
 
     const QString students = Rights::students();
     xueshengguanli = makeMenu("xueshengguanli", students);
-    addEntry(xueshengguanli, "xueshengziliaoguanli", QStringLiteral("学生资料录入"), QStringLiteral("inputstudent"),
-             students);
+    addEntry(xueshengguanli, "xueshengziliaoguanli", QStringLiteral("学生资料录入"),
+             QStringLiteral("inputstudent"), students);
     addEntry(xueshengguanli, "xueshengzhuangkuangguangli", QStringLiteral("学生资料管理"),
              QStringLiteral("chaxunstudent"), students);
     addEntry(xueshengguanli, "xueshengkaoshichengjiluru", QStringLiteral("学生非网上考试成绩录入"),
@@ -117,16 +121,23 @@ void mainform::buildMenus()
 
     const QString back = Rights::backOffice();
     yingyeshezhi = makeMenu("yingyeshezhi", back);
-    addEntry(yingyeshezhi, "yuangognshezhi", QStringLiteral("教师设置"), QStringLiteral("inputteacher"), back);
-    addEntry(yingyeshezhi, "bumenfenxi", QStringLiteral("年级设置"), QStringLiteral("inputnianji"), back);
-    addEntry(yingyeshezhi, "bancishezhi", QStringLiteral("班级设置"), QStringLiteral("inputbanji"), back);
-    addEntry(yingyeshezhi, "shezhizhuanye", QStringLiteral("专业设置"), QStringLiteral("inputzhuanyeForm"), back);
-    addEntry(yingyeshezhi, "shujuguanli", QStringLiteral("课程设置"), QStringLiteral("inputkebie"), back);
+    addEntry(yingyeshezhi, "yuangognshezhi", QStringLiteral("教师设置"),
+             QStringLiteral("inputteacher"), back);
+    addEntry(yingyeshezhi, "bumenfenxi", QStringLiteral("年级设置"), QStringLiteral("inputnianji"),
+             back);
+    addEntry(yingyeshezhi, "bancishezhi", QStringLiteral("班级设置"), QStringLiteral("inputbanji"),
+             back);
+    addEntry(yingyeshezhi, "shezhizhuanye", QStringLiteral("专业设置"),
+             QStringLiteral("inputzhuanyeForm"), back);
+    addEntry(yingyeshezhi, "shujuguanli", QStringLiteral("课程设置"), QStringLiteral("inputkebie"),
+             back);
 
     const QString system = Rights::system();
     xitongguanli = makeMenu("xitongguanli", system);
-    addEntry(xitongguanli, "quanxianguanli", QStringLiteral("权限管理"), QStringLiteral("QuanXian"), system);
-    addEntry(xitongguanli, "xitongshezhi", QStringLiteral("系统设置"), QStringLiteral("xitongshezhiForm"), system);
+    addEntry(xitongguanli, "quanxianguanli", QStringLiteral("权限管理"), QStringLiteral("QuanXian"),
+             system);
+    addEntry(xitongguanli, "xitongshezhi", QStringLiteral("系统设置"),
+             QStringLiteral("xitongshezhiForm"), system);
 
     bangzhuxinxi = makeMenu("bangzhuxinxi", QStringLiteral("帮助信息"));
     QAction* about = bangzhuxinxi->addAction(QStringLiteral("关于本软件系统"));
@@ -175,7 +186,8 @@ void mainform::buildButtons()
             const QString right = def.right;
             button->setProperty(kWindowProperty, window);
             button->setProperty(kRightProperty, right);
-            connect(button, &QPushButton::clicked, this, [this, window, right] { launch(window, right); });
+            connect(button, &QPushButton::clicked, this,
+                    [this, window, right] { launch(window, right); });
         } else {
             connect(button, &QPushButton::clicked, this, &mainform::endProgram);
         }
@@ -198,7 +210,8 @@ bool mainform::mayLaunch(const QString& windowName, const QString& right) const
 {
     if (windowName.isEmpty() || !WindowCatalog::exists(windowName))
         return false;
-    return right.isEmpty() || (ProcessValues::LoginSucceeded && Rights::grants(ProcessValues::CurrentRights, right));
+    return right.isEmpty() ||
+           (ProcessValues::LoginSucceeded && Rights::grants(ProcessValues::CurrentRights, right));
 }
 
 void mainform::launch(const QString& windowName, const QString& right)
@@ -217,14 +230,14 @@ void mainform::applyRights()
     for (QAction* action : std::as_const(m_entries)) {
         if (!action->property(kWindowProperty).isValid())
             continue; // the help entries
-        action->setEnabled(
-            mayLaunch(action->property(kWindowProperty).toString(), action->property(kRightProperty).toString()));
+        action->setEnabled(mayLaunch(action->property(kWindowProperty).toString(),
+                                     action->property(kRightProperty).toString()));
     }
     for (QPushButton* button : std::as_const(Command1)) {
         if (!button->property(kWindowProperty).isValid())
             continue; // "退出"
-        button->setEnabled(
-            mayLaunch(button->property(kWindowProperty).toString(), button->property(kRightProperty).toString()));
+        button->setEnabled(mayLaunch(button->property(kWindowProperty).toString(),
+                                     button->property(kRightProperty).toString()));
     }
 }
 
@@ -247,11 +260,15 @@ bool mainform::load()
     // 3.-5.
     applyRights();
     m_ticks = 0;
-    setWindowTitle(AdminProgram::mainCaption() + AdminProgram::modeText() + ProcessValues::CurrentUserName);
+    setWindowTitle(AdminProgram::mainCaption() + AdminProgram::modeText() +
+                   ProcessValues::CurrentUserName);
     return true;
 }
 
-void mainform::endProgram() { endProgramHandler()(); }
+void mainform::endProgram()
+{
+    endProgramHandler()();
+}
 
 void mainform::setEndProgramHandler(std::function<void()> handler)
 {
@@ -272,23 +289,28 @@ void mainform::about_sytem_Click()
 
 QString mainform::helpIndexPath()
 {
-    const QString folder = helpFolderOverride().isEmpty()
-                               ? QCoreApplication::applicationDirPath() + QStringLiteral("/kaoshihelp")
-                               : helpFolderOverride();
+    const QString folder = helpFolderOverride().isEmpty() ? QCoreApplication::applicationDirPath() +
+                                                                QStringLiteral("/kaoshihelp")
+                                                          : helpFolderOverride();
     return folder + QStringLiteral("/index.html");
 }
 
-void mainform::setHelpFolder(const QString& folder) { helpFolderOverride() = folder; }
+void mainform::setHelpFolder(const QString& folder)
+{
+    helpFolderOverride() = folder;
+}
 
 void mainform::system_help_Click()
 {
     const QString path = helpIndexPath();
     if (!QFileInfo::exists(path)) {
-        Messages::show(QStringLiteral("找不到帮助文件：") + QDir::toNativeSeparators(path), QString(),
-                       Messages::Icon::Warning);
+        Messages::show(QStringLiteral("找不到帮助文件：") + QDir::toNativeSeparators(path),
+                       QString(), Messages::Icon::Warning);
         return;
     }
-    auto* viewer = AdminWindows::open(QStringLiteral("HelpViewer"),
-                                      [path](QWidget* parent) -> QWidget* { return new HelpViewer(path, parent); });
+    auto* viewer =
+        AdminWindows::open(QStringLiteral("HelpViewer"), [path](QWidget* parent) -> QWidget* {
+            return new HelpViewer(path, parent);
+        });
     Q_UNUSED(viewer);
 }

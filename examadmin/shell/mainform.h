@@ -35,12 +35,12 @@ public:
     bool load();
 
     // The menu bar.
-    QMenu* qiantaiyingye = nullptr;   // "考题管理"
-    QMenu* xueshengguanli = nullptr;  // "学生管理"
-    QMenu* yingyeshezhi = nullptr;    // "后台管理"
-    QMenu* xitongguanli = nullptr;    // "系统管理"
-    QMenu* bangzhuxinxi = nullptr;    // "帮助信息"
-    QAction* tuichu = nullptr;        // "退出"
+    QMenu* qiantaiyingye = nullptr;  // "考题管理"
+    QMenu* xueshengguanli = nullptr; // "学生管理"
+    QMenu* yingyeshezhi = nullptr;   // "后台管理"
+    QMenu* xitongguanli = nullptr;   // "系统管理"
+    QMenu* bangzhuxinxi = nullptr;   // "帮助信息"
+    QAction* tuichu = nullptr;       // "退出"
 
     // The quick-start buttons, top to bottom.
     QFrame* Frame1 = nullptr;
@@ -85,8 +85,8 @@ private:
     void applyRights();
     void launch(const QString& windowName, const QString& right);
     bool mayLaunch(const QString& windowName, const QString& right) const;
-    void addEntry(QMenu* menu, const char* control, const QString& caption, const QString& windowName,
-                  const QString& right);
+    void addEntry(QMenu* menu, const char* control, const QString& caption,
+                  const QString& windowName, const QString& right);
 
     // The information pane.
     enum class ProbePurpose { Load, Tick };

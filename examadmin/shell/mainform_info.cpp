@@ -29,7 +29,8 @@ QNetworkRequest freshRequest(const QUrl& url)
 {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Zelbrin-examadmin/3.5"));
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setRawHeader("Cache-Control", "no-cache");
     request.setRawHeader("Connection", "keep-alive");
@@ -43,7 +44,8 @@ QString decodePage(QNetworkReply* reply, const QByteArray& body)
     const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
     const int at = type.indexOf(QLatin1String("charset="), 0, Qt::CaseInsensitive);
     if (at >= 0) {
-        const QString charset = type.mid(at + 8).section(QLatin1Char(';'), 0, 0).trimmed().remove(QLatin1Char('"'));
+        const QString charset =
+            type.mid(at + 8).section(QLatin1Char(';'), 0, 0).trimmed().remove(QLatin1Char('"'));
         QStringDecoder decoder(charset.toLatin1().constData());
         if (decoder.isValid())
             return decoder.decode(body);
@@ -74,8 +76,8 @@ void mainform::buildInfoPane()
     m_welcome = new QLabel(central);
     m_welcome->setObjectName(QStringLiteral("welcome"));
     m_welcome->setAlignment(Qt::AlignCenter);
-    QString welcome = QStringLiteral("<p style='font-size:22pt; font-weight:bold;'>") + AdminProgram::mainCaption()
-                    + QStringLiteral("</p>");
+    QString welcome = QStringLiteral("<p style='font-size:22pt; font-weight:bold;'>") +
+                      AdminProgram::mainCaption() + QStringLiteral("</p>");
     const QString school = Settings::schoolName().toHtmlEscaped();
     if (!school.isEmpty())
         welcome += QStringLiteral("<p style='font-size:14pt;'>") + school + QStringLiteral("</p>");
@@ -181,4 +183,7 @@ void mainform::loadPage()
     });
 }
 
-void mainform::WebBrowser1_NavigateError() { setPaneShown(false); }
+void mainform::WebBrowser1_NavigateError()
+{
+    setPaneShown(false);
+}

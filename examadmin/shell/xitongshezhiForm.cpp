@@ -28,14 +28,14 @@ bool isWebAddress(const QString& text)
     if (text.isEmpty())
         return true;
     const QUrl url(text, QUrl::StrictMode);
-    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
-        && !url.host().isEmpty();
+    return url.isValid() &&
+           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
+           !url.host().isEmpty();
 }
 
 } // namespace
 
-xitongshezhiForm::xitongshezhiForm(QWidget* parent)
-    : QWidget(parent)
+xitongshezhiForm::xitongshezhiForm(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("xitongshezhiForm"));
     setWindowTitle(QStringLiteral("系统设置"));
@@ -68,9 +68,10 @@ xitongshezhiForm::xitongshezhiForm(QWidget* parent)
     }
     fields->setColumnStretch(1, 1);
 
-    auto* note = new QLabel(QStringLiteral("说明：信息页地址空白时主窗口不显示信息页，也不访问网络；"
-                                           "地址的修改在下次启动程序时生效。"),
-                            this);
+    auto* note =
+        new QLabel(QStringLiteral("说明：信息页地址空白时主窗口不显示信息页，也不访问网络；"
+                                  "地址的修改在下次启动程序时生效。"),
+                   this);
     note->setObjectName(QStringLiteral("Label1"));
     note->setWordWrap(true);
 
@@ -124,4 +125,7 @@ void xitongshezhiForm::Command1_Click()
     Messages::show(QStringLiteral("设置已保存！"));
 }
 
-void xitongshezhiForm::Command2_Click() { close(); }
+void xitongshezhiForm::Command2_Click()
+{
+    close();
+}

@@ -15,13 +15,13 @@ class xitongshezhiForm : public QWidget
 public:
     explicit xitongshezhiForm(QWidget* parent = nullptr);
 
-    QLineEdit* xuexiaomingcheng = nullptr;       // the school's name
-    QLineEdit* xinxiyedizhi = nullptr;           // the information page
-    QLineEdit* lianwangtancedizhi = nullptr;     // the reachability probe
-    QLineEdit* xinzhanghaochushimima = nullptr;  // initial password of new accounts
-    QLineEdit* guanliyuanchushimima = nullptr;   // the password the login window offers
-    QPushButton* Command1 = nullptr; // "保存(&S)"
-    QPushButton* Command2 = nullptr; // "退出"
+    QLineEdit* xuexiaomingcheng = nullptr;      // the school's name
+    QLineEdit* xinxiyedizhi = nullptr;          // the information page
+    QLineEdit* lianwangtancedizhi = nullptr;    // the reachability probe
+    QLineEdit* xinzhanghaochushimima = nullptr; // initial password of new accounts
+    QLineEdit* guanliyuanchushimima = nullptr;  // the password the login window offers
+    QPushButton* Command1 = nullptr;            // "保存(&S)"
+    QPushButton* Command2 = nullptr;            // "退出"
 
     // Reads the stored values into the fields.
     void MyConndb();

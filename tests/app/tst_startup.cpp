@@ -34,7 +34,10 @@ private:
     std::unique_ptr<QTemporaryDir> m_tmp; // TMPDIR of the probes: their locks live here
 };
 
-void tst_startup::init() { m_tmp = std::make_unique<QTemporaryDir>(); }
+void tst_startup::init()
+{
+    m_tmp = std::make_unique<QTemporaryDir>();
+}
 
 QProcess* tst_startup::start(const QString& program, const QString& folder, const QString& mode)
 {
@@ -76,7 +79,8 @@ void tst_startup::secondCopyIsRefused()
     QVERIFY(again->waitForFinished(30000));
     QCOMPARE(again->exitCode(), 0);
     const QByteArray out = again->readAllStandardOutput();
-    QVERIFY2(out.contains(QStringLiteral("MESSAGE[探针]: 程序已经运行!").toUtf8()), out.constData());
+    QVERIFY2(out.contains(QStringLiteral("MESSAGE[探针]: 程序已经运行!").toUtf8()),
+             out.constData());
     QVERIFY(!out.contains("READY"));
     // It ended before opening a database.
     QVERIFY(!QFileInfo::exists(second.path() + QStringLiteral("/exam.mdb")));
@@ -161,7 +165,8 @@ void tst_startup::splashClosesOnClickAndKey()
     frmSplash byMouse(QStringLiteral("版本3.5"));
     byMouse.show();
     QVERIFY(QTest::qWaitForWindowExposed(&byMouse));
-    QCOMPARE(byMouse.findChild<QLabel*>(QStringLiteral("lblVersion"))->text(), QStringLiteral("版本3.5"));
+    QCOMPARE(byMouse.findChild<QLabel*>(QStringLiteral("lblVersion"))->text(),
+             QStringLiteral("版本3.5"));
     QCOMPARE(byMouse.findChild<QLabel*>(QStringLiteral("lblProductName"))->text(),
              QStringLiteral("Zelbrin考试及学生档案     管理系统"));
     QTest::mousePress(&byMouse, Qt::LeftButton);

@@ -61,13 +61,16 @@ void tst_database::newDatabaseHoldsEveryTableAndColumn()
         }
         QCOMPARE(names.size(), table.columns.size());
         for (const Schema::Column& col : table.columns)
-            QVERIFY2(names.contains(col.name), qPrintable(table.name + QLatin1Char('.') + col.name));
+            QVERIFY2(names.contains(col.name),
+                     qPrintable(table.name + QLatin1Char('.') + col.name));
         QCOMPARE(idIsKey, QStringLiteral("1"));
     }
-    const QStringList indexes = column(QStringLiteral("select name from sqlite_master where type = 'index'"));
-    for (const char* wanted : {"ix_kaoshijilu_kaoshiid", "ix_kaoshichengji_studentid", "ix_kaoshichengji_shitimuluid",
-                               "ix_shijuan_shitimuluid", "ix_pingyu_studentid", "ix_jiangfa_studentid",
-                               "ix_teacher_loginname"})
+    const QStringList indexes =
+        column(QStringLiteral("select name from sqlite_master where type = 'index'"));
+    for (const char* wanted :
+         {"ix_kaoshijilu_kaoshiid", "ix_kaoshichengji_studentid", "ix_kaoshichengji_shitimuluid",
+          "ix_shijuan_shitimuluid", "ix_pingyu_studentid", "ix_jiangfa_studentid",
+          "ix_teacher_loginname"})
         QVERIFY2(indexes.contains(QLatin1String(wanted)), wanted);
     QCOMPARE(column(QStringLiteral("PRAGMA journal_mode")), QStringList{QStringLiteral("wal")});
     QCOMPARE(Migrations::versionOf(Db::SharedConnection()), Migrations::latestVersion());
@@ -76,12 +79,14 @@ void tst_database::newDatabaseHoldsEveryTableAndColumn()
 void tst_database::newDatabaseHoldsDeliveredListsSettingsAndFirstAccount()
 {
     TestDatabase db;
-    QCOMPARE(column(QStringLiteral("select kaoshileixingmingcheng from kaoshileixing order by rowid")),
-             DeliveredData::examTypes());
+    QCOMPARE(
+        column(QStringLiteral("select kaoshileixingmingcheng from kaoshileixing order by rowid")),
+        DeliveredData::examTypes());
     QVERIFY(DeliveredData::examTypes().contains(QStringLiteral("期末考试")));
-    QCOMPARE(column(QStringLiteral("select zhuangtaimingcheng from zhuangtaifenlei order by rowid")),
-             QStringList({QStringLiteral("在读"), QStringLiteral("休学"), QStringLiteral("转学"), QStringLiteral("退学"),
-                          QStringLiteral("毕业")}));
+    QCOMPARE(
+        column(QStringLiteral("select zhuangtaimingcheng from zhuangtaifenlei order by rowid")),
+        QStringList({QStringLiteral("在读"), QStringLiteral("休学"), QStringLiteral("转学"),
+                     QStringLiteral("退学"), QStringLiteral("毕业")}));
     const QStringList minzu = column(QStringLiteral("select name from minzu order by rowid"));
     QCOMPARE(minzu.size(), 56);
     QCOMPARE(minzu.first(), QStringLiteral("汉族"));
@@ -93,7 +98,8 @@ void tst_database::newDatabaseHoldsDeliveredListsSettingsAndFirstAccount()
     QCOMPARE(Settings::probeAddress(), QString());
     Settings::setValue(Settings::Key::SchoolName, QStringLiteral("第一中学 'O\"%"));
     QCOMPARE(Settings::schoolName(), QStringLiteral("第一中学 'O\"%"));
-    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from shezhi")).toInt(), Settings::allKeys().size());
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from shezhi")).toInt(),
+             Settings::allKeys().size());
 
     QSqlQuery q(Db::SharedConnection());
     QVERIFY(q.exec(QStringLiteral("select loginname, pw, chineseName, qx from teacher")));
@@ -102,7 +108,8 @@ void tst_database::newDatabaseHoldsDeliveredListsSettingsAndFirstAccount()
     QVERIFY(PasswordHash::verify(QStringLiteral("kvxrel"), q.value(1).toString()));
     QVERIFY(!PasswordHash::verify(QStringLiteral("907318"), q.value(1).toString()));
     QCOMPARE(q.value(2).toString(), QStringLiteral("系统管理员"));
-    QCOMPARE(q.value(3).toString(), QStringLiteral("/考题管理/学生管理/员工设置/后台管理/系统管理"));
+    QCOMPARE(q.value(3).toString(),
+             QStringLiteral("/考题管理/学生管理/员工设置/后台管理/系统管理"));
     QVERIFY(!q.next());
 }
 
@@ -111,7 +118,8 @@ void tst_database::firstPasswordFromEnvironment()
     qputenv("EXAM_INITIAL_PASSWORD", "Secret-2026");
     TestDatabase db;
     qunsetenv("EXAM_INITIAL_PASSWORD");
-    const QString pw = Db::scalar(QStringLiteral("select pw from teacher where loginname = 'aaa'")).toString();
+    const QString pw =
+        Db::scalar(QStringLiteral("select pw from teacher where loginname = 'aaa'")).toString();
     QVERIFY(PasswordHash::verify(QStringLiteral("secret-2026"), pw));
     QVERIFY(!PasswordHash::verify(QStringLiteral("kvxrel"), pw));
 }
@@ -122,7 +130,8 @@ void tst_database::reopeningKeepsDataAndVersion()
     Db::exec(QStringLiteral("insert into nianji (id, nianjimingcheng) values ('1', '初一')"));
     Db::closeShared();
     QCOMPARE(Db::openShared(db.path()), QString());
-    QCOMPARE(Db::scalar(QStringLiteral("select nianjimingcheng from nianji")).toString(), QStringLiteral("初一"));
+    QCOMPARE(Db::scalar(QStringLiteral("select nianjimingcheng from nianji")).toString(),
+             QStringLiteral("初一"));
     QCOMPARE(Db::scalar(QStringLiteral("select count(*) from teacher")).toInt(), 1);
     QCOMPARE(Db::scalar(QStringLiteral("select count(*) from minzu")).toInt(), 56);
 }
@@ -132,9 +141,11 @@ void tst_database::unopenableFiles_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reasonPart");
     QTest::newRow("not a database") << QStringLiteral("garbage") << QStringLiteral("不是数据库");
-    QTest::newRow("another program's database") << QStringLiteral("foreign") << QStringLiteral("不是本系统的数据库");
+    QTest::newRow("another program's database")
+        << QStringLiteral("foreign") << QStringLiteral("不是本系统的数据库");
     QTest::newRow("a newer version") << QStringLiteral("newer") << QStringLiteral("更新的程序版本");
-    QTest::newRow("a folder in its place") << QStringLiteral("folder") << QStringLiteral("不是数据库文件");
+    QTest::newRow("a folder in its place")
+        << QStringLiteral("folder") << QStringLiteral("不是数据库文件");
     QTest::newRow("missing folder") << QStringLiteral("nofolder") << QStringLiteral("文件夹不存在");
 }
 
@@ -200,18 +211,28 @@ void tst_database::idsNeverMergeAcrossProcesses()
     // 9000 possible ids collide many times over.
     QProcess first;
     QProcess second;
-    first.start(QStringLiteral(ID_RACE_WRITER), {db.path(), QStringLiteral("3000"), QStringLiteral("A")});
-    second.start(QStringLiteral(ID_RACE_WRITER), {db.path(), QStringLiteral("3000"), QStringLiteral("B")});
+    first.start(QStringLiteral(ID_RACE_WRITER),
+                {db.path(), QStringLiteral("3000"), QStringLiteral("A")});
+    second.start(QStringLiteral(ID_RACE_WRITER),
+                 {db.path(), QStringLiteral("3000"), QStringLiteral("B")});
     QVERIFY(first.waitForFinished(300000));
     QVERIFY(second.waitForFinished(300000));
     QCOMPARE(first.exitCode(), 0);
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(Db::openShared(db.path()), QString());
-    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from kaoshijilu where kaoshiid = 'A'")).toInt(), 3000);
-    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from kaoshijilu where kaoshiid = 'B'")).toInt(), 3000);
-    QCOMPARE(Db::scalar(QStringLiteral("select count(distinct paixu) from kaoshijilu where kaoshiid = 'A'")).toInt(),
+    QCOMPARE(
+        Db::scalar(QStringLiteral("select count(*) from kaoshijilu where kaoshiid = 'A'")).toInt(),
+        3000);
+    QCOMPARE(
+        Db::scalar(QStringLiteral("select count(*) from kaoshijilu where kaoshiid = 'B'")).toInt(),
+        3000);
+    QCOMPARE(Db::scalar(QStringLiteral(
+                            "select count(distinct paixu) from kaoshijilu where kaoshiid = 'A'"))
+                 .toInt(),
              3000);
-    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from kaoshijilu where id not like '20260601090000%'")).toInt(),
+    QCOMPARE(Db::scalar(QStringLiteral(
+                            "select count(*) from kaoshijilu where id not like '20260601090000%'"))
+                 .toInt(),
              0);
 }
 

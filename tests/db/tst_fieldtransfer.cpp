@@ -90,7 +90,9 @@ void tst_fieldtransfer::columnToFileAndBack()
     // And back into another column of the row, written with Update.
     FileToField(*rs, QStringLiteral("shitixuanze1"), path);
     rs->Update();
-    QCOMPARE(Db::scalar(QStringLiteral("select shitixuanze1 from shiti where id='q'")).toByteArray(), bytes);
+    QCOMPARE(
+        Db::scalar(QStringLiteral("select shitixuanze1 from shiti where id='q'")).toByteArray(),
+        bytes);
     QVERIFY(Messages::recorded().isEmpty());
 }
 

@@ -44,7 +44,10 @@ private:
     std::unique_ptr<TestDatabase> m_db;
 };
 
-void tst_recordset::init() { m_db = std::make_unique<TestDatabase>(); }
+void tst_recordset::init()
+{
+    m_db = std::make_unique<TestDatabase>();
+}
 
 void tst_recordset::cleanup()
 {
@@ -54,7 +57,8 @@ void tst_recordset::cleanup()
 
 void tst_recordset::addTeacher(const QString& id, const QString& login, const QVariant& name)
 {
-    Db::exec(QStringLiteral("insert into teacher (id, loginname, chineseName) values (?, ?, ?)"), {id, login, name});
+    Db::exec(QStringLiteral("insert into teacher (id, loginname, chineseName) values (?, ?, ?)"),
+             {id, login, name});
 }
 
 void tst_recordset::emptySetThenAddNewInserts()
@@ -68,7 +72,9 @@ void tst_recordset::emptySetThenAddNewInserts()
     rs->setField(QStringLiteral("zongdefen"), 5);
     rs->Update();
     QCOMPARE(rs->RecordCount(), 1);
-    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from kaoshijilu where kaoshiid = 'k1'")).toInt(), 1);
+    QCOMPARE(
+        Db::scalar(QStringLiteral("select count(*) from kaoshijilu where kaoshiid = 'k1'")).toInt(),
+        1);
     QCOMPARE(Db::scalar(QStringLiteral("select zongdefen from kaoshijilu")).toDouble(), 5.0);
 }
 
@@ -76,7 +82,8 @@ void tst_recordset::movesAndEndMarkers()
 {
     for (int i = 1; i <= 3; ++i)
         addTeacher(QString::number(i), QStringLiteral("t%1").arg(i));
-    RecordsetPtr rs = OpenRecordset(QStringLiteral("select * from teacher where loginname like 't%' order by id"));
+    RecordsetPtr rs = OpenRecordset(
+        QStringLiteral("select * from teacher where loginname like 't%' order by id"));
     QCOMPARE(rs->RecordCount(), 3);
     QVERIFY(!rs->isBOF() && !rs->isEOF());
     QCOMPARE(rs->Fields(QStringLiteral("id")).toString(), QStringLiteral("1"));
@@ -96,7 +103,8 @@ void tst_recordset::movesAndEndMarkers()
 
 void tst_recordset::moveFirstOnEmptySetIsAnError()
 {
-    RecordsetPtr rs = OpenRecordset(QStringLiteral("select * from student where id = ?"), {QStringLiteral("none")});
+    RecordsetPtr rs = OpenRecordset(QStringLiteral("select * from student where id = ?"),
+                                    {QStringLiteral("none")});
     QVERIFY_THROWS_EXCEPTION(DbError, rs->MoveFirst());
     QVERIFY_THROWS_EXCEPTION(DbError, rs->MoveLast());
 }
@@ -105,7 +113,8 @@ void tst_recordset::fieldsIgnoreCaseAndKeepNullApartFromEmpty()
 {
     addTeacher(QStringLiteral("1"), QStringLiteral("a"), QVariant());
     addTeacher(QStringLiteral("2"), QStringLiteral("b"), QString(QLatin1String("")));
-    RecordsetPtr rs = OpenRecordset(QStringLiteral("select * from teacher where id in ('1','2') order by id"));
+    RecordsetPtr rs =
+        OpenRecordset(QStringLiteral("select * from teacher where id in ('1','2') order by id"));
     QCOMPARE(rs->Fields(QStringLiteral("LOGINNAME")).toString(), QStringLiteral("a"));
     QVERIFY(!rs->Fields(QStringLiteral("chinesename")).isValid());
     rs->MoveNext();
@@ -120,7 +129,9 @@ void tst_recordset::fieldsIgnoreCaseAndKeepNullApartFromEmpty()
     add->setField(QStringLiteral("Id"), QStringLiteral("r1"));
     add->setField(QStringLiteral("KaoShichengJi"), 7.5);
     add->Update();
-    QCOMPARE(Db::scalar(QStringLiteral("select kaoshichengji from kaoshichengji where id='r1'")).toDouble(), 7.5);
+    QCOMPARE(Db::scalar(QStringLiteral("select kaoshichengji from kaoshichengji where id='r1'"))
+                 .toDouble(),
+             7.5);
 }
 
 void tst_recordset::valuesComeBackTyped()
@@ -130,14 +141,17 @@ void tst_recordset::valuesComeBackTyped()
     const QDateTime when(QDate(2026, 3, 4), QTime(10, 0, 30));
     rs->setField(QStringLiteral("id"), QStringLiteral("x"));
     rs->setField(QStringLiteral("kaoshishijian"), when);
-    rs->setField(QStringLiteral("kaoshichengji"), QStringLiteral(" 12.5分")); // typed text reads as a number
+    rs->setField(QStringLiteral("kaoshichengji"),
+                 QStringLiteral(" 12.5分")); // typed text reads as a number
     rs->setField(QStringLiteral("shitimiaoshu"), QStringLiteral("O'Brien \"期中\" 50%_"));
     rs->Update();
-    RecordsetPtr back = OpenRecordset(QStringLiteral("select * from kaoshichengji where id = ?"), {QStringLiteral("x")});
+    RecordsetPtr back = OpenRecordset(QStringLiteral("select * from kaoshichengji where id = ?"),
+                                      {QStringLiteral("x")});
     QCOMPARE(back->Fields(QStringLiteral("kaoshishijian")).toDateTime(), when);
     QCOMPARE(back->Fields(QStringLiteral("kaoshichengji")).typeId(), int(QMetaType::Double));
     QCOMPARE(back->Fields(QStringLiteral("kaoshichengji")).toDouble(), 12.5);
-    QCOMPARE(back->Fields(QStringLiteral("shitimiaoshu")).toString(), QStringLiteral("O'Brien \"期中\" 50%_"));
+    QCOMPARE(back->Fields(QStringLiteral("shitimiaoshu")).toString(),
+             QStringLiteral("O'Brien \"期中\" 50%_"));
     QVERIFY(!back->Fields(QStringLiteral("kaoshichengjipaiming")).isValid());
 }
 
@@ -145,7 +159,8 @@ void tst_recordset::pendingChangeIsWrittenWhenMovingAway()
 {
     addTeacher(QStringLiteral("1"), QStringLiteral("a"));
     addTeacher(QStringLiteral("2"), QStringLiteral("b"));
-    RecordsetPtr rs = OpenRecordset(QStringLiteral("select * from teacher where id in ('1','2') order by id"));
+    RecordsetPtr rs =
+        OpenRecordset(QStringLiteral("select * from teacher where id in ('1','2') order by id"));
     rs->setField(QStringLiteral("chineseName"), QStringLiteral("张老师"));
     QVERIFY(rs->isEditing());
     rs->MoveNext(); // no Update: the move writes it
@@ -158,7 +173,9 @@ void tst_recordset::pendingChangeIsWrittenWhenMovingAway()
     add->AddNew();
     add->setField(QStringLiteral("id"), QStringLiteral("4"));
     add->MoveFirst();
-    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from teacher where id in ('3','4')")).toInt(), 2);
+    QCOMPARE(
+        Db::scalar(QStringLiteral("select count(*) from teacher where id in ('3','4')")).toInt(),
+        2);
     QCOMPARE(add->Fields(QStringLiteral("id")).toString(), QStringLiteral("3"));
 }
 
@@ -168,7 +185,8 @@ void tst_recordset::updateFailsWhenAnotherConnectionChangedTheRow()
     RecordsetPtr mine = OpenRecordset(QStringLiteral("select * from teacher where id='1'"));
     QCOMPARE(Db::openNamed(QStringLiteral("other"), m_db->path()), QString());
     const QSqlDatabase other = QSqlDatabase::database(QStringLiteral("other"));
-    Db::exec(other, QStringLiteral("update teacher set chineseName = ? where id = '1'"), {QStringLiteral("别人改的")});
+    Db::exec(other, QStringLiteral("update teacher set chineseName = ? where id = '1'"),
+             {QStringLiteral("别人改的")});
 
     mine->setField(QStringLiteral("xingbie"), QStringLiteral("男"));
     try {
@@ -186,7 +204,8 @@ void tst_recordset::updateFailsWhenAnotherConnectionChangedTheRow()
     RecordsetPtr again = OpenRecordset(QStringLiteral("select * from teacher where id='1'"));
     again->setField(QStringLiteral("xingbie"), QStringLiteral("男"));
     again->Update();
-    QCOMPARE(Db::scalar(QStringLiteral("select xingbie from teacher where id='1'")).toString(), QStringLiteral("男"));
+    QCOMPARE(Db::scalar(QStringLiteral("select xingbie from teacher where id='1'")).toString(),
+             QStringLiteral("男"));
 }
 
 void tst_recordset::updateFailsWhenAnotherConnectionDeletedTheRow()
@@ -194,7 +213,8 @@ void tst_recordset::updateFailsWhenAnotherConnectionDeletedTheRow()
     addTeacher(QStringLiteral("1"), QStringLiteral("a"));
     RecordsetPtr mine = OpenRecordset(QStringLiteral("select * from teacher where id='1'"));
     QCOMPARE(Db::openNamed(QStringLiteral("other"), m_db->path()), QString());
-    Db::exec(QSqlDatabase::database(QStringLiteral("other")), QStringLiteral("delete from teacher where id='1'"));
+    Db::exec(QSqlDatabase::database(QStringLiteral("other")),
+             QStringLiteral("delete from teacher where id='1'"));
     mine->setField(QStringLiteral("xingbie"), QStringLiteral("女"));
     QVERIFY_THROWS_EXCEPTION(DbError, mine->Update());
     QCOMPARE(Db::scalar(QStringLiteral("select count(*) from teacher where id='1'")).toInt(), 0);
@@ -204,14 +224,17 @@ void tst_recordset::deleteRemovesRowAndMovesOn()
 {
     for (int i = 1; i <= 3; ++i)
         addTeacher(QString::number(i), QStringLiteral("t%1").arg(i));
-    RecordsetPtr rs = OpenRecordset(QStringLiteral("select * from teacher where loginname like 't%' order by id"));
+    RecordsetPtr rs = OpenRecordset(
+        QStringLiteral("select * from teacher where loginname like 't%' order by id"));
     rs->MoveNext();
     rs->Delete();
     QCOMPARE(rs->RecordCount(), 2);
     QVERIFY_THROWS_EXCEPTION(DbError, rs->Fields(QStringLiteral("id")));
     rs->MoveNext();
     QCOMPARE(rs->Fields(QStringLiteral("id")).toString(), QStringLiteral("3"));
-    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from teacher where id in ('1','2','3')")).toInt(), 2);
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from teacher where id in ('1','2','3')"))
+                 .toInt(),
+             2);
     // Deleting every row in a loop ends at EOF.
     rs->MoveFirst();
     while (!rs->isEOF()) {
@@ -224,11 +247,13 @@ void tst_recordset::deleteRemovesRowAndMovesOn()
 void tst_recordset::longBinaryIsFetchedWhenRead()
 {
     const QByteArray picture(100000, 'p');
-    Db::exec(QStringLiteral("insert into sucai (id, miaoshu, picture) values ('s1', 'pic', ?)"), {picture});
+    Db::exec(QStringLiteral("insert into sucai (id, miaoshu, picture) values ('s1', 'pic', ?)"),
+             {picture});
     RecordsetPtr rs = OpenRecordset(QStringLiteral("select * from sucai"));
     // Changed behind the set's back: a value fetched when read is the new one,
     // which shows it was not part of the snapshot.
-    Db::exec(QStringLiteral("update sucai set picture = ? where id = 's1'"), {QByteArray("newbytes")});
+    Db::exec(QStringLiteral("update sucai set picture = ? where id = 's1'"),
+             {QByteArray("newbytes")});
     QCOMPARE(rs->Fields(QStringLiteral("picture")).toByteArray(), QByteArray("newbytes"));
     QVERIFY(!rs->Fields(QStringLiteral("forcache")).isValid());
     rs->setField(QStringLiteral("forcache"), picture);
@@ -241,9 +266,11 @@ void tst_recordset::longBinaryIsFetchedWhenRead()
 void tst_recordset::joinsAreReadOnly()
 {
     Db::exec(QStringLiteral("insert into student (id, Name) values ('s1', '李雷')"));
-    Db::exec(QStringLiteral("insert into kaoshichengji (id, studentid, kaoshichengji) values ('k1', 's1', 80)"));
-    RecordsetPtr rs = OpenRecordset(QStringLiteral(
-        "select kaoshichengji.*, student.Name from kaoshichengji, student where kaoshichengji.studentid = student.id"));
+    Db::exec(QStringLiteral(
+        "insert into kaoshichengji (id, studentid, kaoshichengji) values ('k1', 's1', 80)"));
+    RecordsetPtr rs =
+        OpenRecordset(QStringLiteral("select kaoshichengji.*, student.Name from kaoshichengji, "
+                                     "student where kaoshichengji.studentid = student.id"));
     QCOMPARE(rs->RecordCount(), 1);
     QCOMPARE(rs->Fields(QStringLiteral("name")).toString(), QStringLiteral("李雷"));
     QCOMPARE(rs->Fields(QStringLiteral("kaoshichengji")).toDouble(), 80.0);
@@ -255,8 +282,10 @@ void tst_recordset::joinsAreReadOnly()
 
 void tst_recordset::nonSelectStatementRuns()
 {
-    Db::exec(QStringLiteral("insert into shijuan (id, shitimuluid) values ('1', 'p'), ('2', 'p'), ('3', 'q')"));
-    RecordsetPtr rs = OpenRecordset(QStringLiteral("delete from shijuan where shitimuluid = ?"), {QStringLiteral("p")});
+    Db::exec(QStringLiteral(
+        "insert into shijuan (id, shitimuluid) values ('1', 'p'), ('2', 'p'), ('3', 'q')"));
+    RecordsetPtr rs = OpenRecordset(QStringLiteral("delete from shijuan where shitimuluid = ?"),
+                                    {QStringLiteral("p")});
     QCOMPARE(rs->RecordCount(), 0);
     QCOMPARE(Db::scalar(QStringLiteral("select count(*) from shijuan")).toInt(), 1);
     QVERIFY_THROWS_EXCEPTION(DbError, OpenRecordset(QStringLiteral("select * from nosuchtable")));
@@ -275,9 +304,11 @@ void tst_recordset::insertWithTakenIssuedIdDrawsAFreshOne()
     const QString written = rs->Fields(QStringLiteral("id")).toString();
     QVERIFY(written != id);
     QCOMPARE(written.size(), 18);
-    QCOMPARE(Db::scalar(QStringLiteral("select kaoshiID from kaoshijilu where id = ?"), {id}).toString(),
-             QStringLiteral("theirs"));
-    QCOMPARE(Db::scalar(QStringLiteral("select kaoshiID from kaoshijilu where id = ?"), {written}).toString(),
+    QCOMPARE(
+        Db::scalar(QStringLiteral("select kaoshiID from kaoshijilu where id = ?"), {id}).toString(),
+        QStringLiteral("theirs"));
+    QCOMPARE(Db::scalar(QStringLiteral("select kaoshiID from kaoshijilu where id = ?"), {written})
+                 .toString(),
              QStringLiteral("mine"));
 }
 
@@ -326,7 +357,8 @@ void tst_recordset::filterKeepsTypedTextOutOfSql_data()
     QTest::newRow("quote") << QStringLiteral("O'B") << QStringList{QStringLiteral("O'Brien")};
     QTest::newRow("percent") << QStringLiteral("%") << QStringList{QStringLiteral("100%")};
     QTest::newRow("underscore") << QStringLiteral("_") << QStringList{QStringLiteral("a_b")};
-    QTest::newRow("double quote") << QStringLiteral("\"") << QStringList{QStringLiteral("say \"hi\"")};
+    QTest::newRow("double quote") << QStringLiteral("\"")
+                                  << QStringList{QStringLiteral("say \"hi\"")};
     QTest::newRow("backslash") << QStringLiteral("\\") << QStringList{QStringLiteral("c:\\x")};
     QTest::newRow("injection") << QStringLiteral("' or '1'='1") << QStringList{};
     QTest::newRow("chinese") << QStringLiteral("语文") << QStringList{QStringLiteral("初一语文")};
@@ -336,15 +368,19 @@ void tst_recordset::filterKeepsTypedTextOutOfSql()
 {
     QFETCH(QString, typed);
     QFETCH(QStringList, found);
-    const QStringList names{QStringLiteral("O'Brien"), QStringLiteral("100%"),     QStringLiteral("a_b"),
-                            QStringLiteral("axb"),     QStringLiteral("say \"hi\""), QStringLiteral("c:\\x"),
+    const QStringList names{QStringLiteral("O'Brien"),    QStringLiteral("100%"),
+                            QStringLiteral("a_b"),        QStringLiteral("axb"),
+                            QStringLiteral("say \"hi\""), QStringLiteral("c:\\x"),
                             QStringLiteral("初一语文")};
     int n = 0;
     for (const QString& name : names)
-        Db::exec(QStringLiteral("insert into kebie (id, kebiemingcheng) values (?, ?)"), {QString::number(++n), name});
+        Db::exec(QStringLiteral("insert into kebie (id, kebiemingcheng) values (?, ?)"),
+                 {QString::number(++n), name});
     SqlFilter filter(QStringLiteral("select * from kebie"));
     filter.contains(QStringLiteral("kebiemingcheng"), typed).orderBy(QStringLiteral("id"));
-    QCOMPARE(filter.sql(), QStringLiteral("select * from kebie where kebiemingcheng LIKE ? ESCAPE '\\' order by id"));
+    QCOMPARE(
+        filter.sql(),
+        QStringLiteral("select * from kebie where kebiemingcheng LIKE ? ESCAPE '\\' order by id"));
     RecordsetPtr rs = filter.open();
     QStringList got;
     while (!rs->isEOF()) {
@@ -356,9 +392,10 @@ void tst_recordset::filterKeepsTypedTextOutOfSql()
 
 void tst_recordset::filterDateRange()
 {
-    Db::exec(QStringLiteral("insert into pingyu (id, studentid, shijian) values "
-                            "('1', 's', '2026-03-01 00:00:00'), ('2', 's', '2026-03-15 23:59:59'), "
-                            "('3', 's', '2026-03-16 00:00:00'), ('4', 'o', '2026-03-10 08:00:00')"));
+    Db::exec(
+        QStringLiteral("insert into pingyu (id, studentid, shijian) values "
+                       "('1', 's', '2026-03-01 00:00:00'), ('2', 's', '2026-03-15 23:59:59'), "
+                       "('3', 's', '2026-03-16 00:00:00'), ('4', 'o', '2026-03-10 08:00:00')"));
     SqlFilter filter(QStringLiteral("select * from pingyu"));
     filter.equals(QStringLiteral("studentid"), QStringLiteral("s"))
         .dateRange(QStringLiteral("shijian"), QDate(2026, 3, 1), QDate(2026, 3, 15))

@@ -14,29 +14,34 @@ namespace ExamFixture {
 struct Question
 {
     QString type = QStringLiteral("单选题");
-    int offered = 4;                             // choices 1..offered are offered
+    int offered = 4;                                   // choices 1..offered are offered
     std::array<QVariant, 6> correct{1, 0, 0, 0, 0, 0}; // in the paper (shijuan)
     QVariant perChoice = 2.0;
     QVariant deduction = 1.0;
     QVariant fullScore = 4.0;
-    QVariant paixu;                              // default: 10, 20, 30, ...
+    QVariant paixu; // default: 10, 20, 30, ...
     QString instructions = QStringLiteral("选出正确答案");
-    QByteArray text;                             // RTF of the question, empty: none
-    QString soundType;                           // duomeititype
-    QByteArray sound;                            // duomeiti
+    QByteArray text;   // RTF of the question, empty: none
+    QString soundType; // duomeititype
+    QByteArray sound;  // duomeiti
 };
 
 inline void addStudent(const QString& id, const QString& name = QStringLiteral("李雷"))
 {
-    Db::exec(QStringLiteral("insert into student (id, Name, nianji, banji) values (?, ?, '初二', '3班')"), {id, name});
+    Db::exec(QStringLiteral(
+                 "insert into student (id, Name, nianji, banji) values (?, ?, '初二', '3班')"),
+             {id, name});
 }
 
 inline void addPaper(const QString& id, double minutes = 60)
 {
-    Db::exec(QStringLiteral("insert into shitimulu (id, shitimiaoshu, timukebie, kaoshileixing, kaoshifaqidanwei, "
-                            "kaoshizhixingdanwei, kaoshishijian) values (?, '期中数学', '数学', '期中考试', '教务处', "
-                            "'初二年级', ?)"),
-             {id, minutes});
+    Db::exec(
+        QStringLiteral(
+            "insert into shitimulu (id, shitimiaoshu, timukebie, kaoshileixing, kaoshifaqidanwei, "
+            "kaoshizhixingdanwei, kaoshishijian) values (?, '期中数学', '数学', '期中考试', "
+            "'教务处', "
+            "'初二年级', ?)"),
+        {id, minutes});
 }
 
 // Adds a question to the bank and to the paper; gives the question's id.
@@ -48,25 +53,35 @@ inline QString addQuestion(const QString& paper, int number, const Question& q)
     for (int i = 1; i <= 6; ++i) {
         columns += QStringLiteral(", xuanze%1youxiao, shitixuanze%1").arg(i);
         values << (i <= q.offered ? 1 : 0)
-               << QVariant(QStringLiteral("{\\rtf1 choice %1 of question %2}").arg(i).arg(number).toLatin1());
+               << QVariant(QStringLiteral("{\\rtf1 choice %1 of question %2}")
+                               .arg(i)
+                               .arg(number)
+                               .toLatin1());
     }
     columns += QStringLiteral(", duomeititype, duomeiti");
     values << q.soundType << (q.sound.isEmpty() ? QVariant() : QVariant(q.sound));
     QString marks = QStringLiteral("?");
     for (int i = 1; i < values.size(); ++i)
         marks += QStringLiteral(", ?");
-    Db::exec(QStringLiteral("insert into shiti (") + columns + QStringLiteral(") values (") + marks + QStringLiteral(")"),
+    Db::exec(QStringLiteral("insert into shiti (") + columns + QStringLiteral(") values (") +
+                 marks + QStringLiteral(")"),
              values);
 
-    QVariantList member{QStringLiteral("m%1-%2").arg(paper).arg(number), paper, questionId,
-                        q.paixu.isValid() ? q.paixu : QVariant(number * 10.0), q.perChoice, q.deduction, q.fullScore,
+    QVariantList member{QStringLiteral("m%1-%2").arg(paper).arg(number),
+                        paper,
+                        questionId,
+                        q.paixu.isValid() ? q.paixu : QVariant(number * 10.0),
+                        q.perChoice,
+                        q.deduction,
+                        q.fullScore,
                         q.instructions};
     for (const QVariant& flag : q.correct)
         member << flag;
-    Db::exec(QStringLiteral("insert into shijuan (id, shitimuluid, shitiid, paixu, meigexuanzedefen, "
-                            "meigecuowujianfen, zongdefen, timushuoming, shifouzhengque1, shifouzhengque2, "
-                            "shifouzhengque3, shifouzhengque4, shifouzhengque5, shifouzhengque6) "
-                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+    Db::exec(QStringLiteral(
+                 "insert into shijuan (id, shitimuluid, shitiid, paixu, meigexuanzedefen, "
+                 "meigecuowujianfen, zongdefen, timushuoming, shifouzhengque1, shifouzhengque2, "
+                 "shifouzhengque3, shifouzhengque4, shifouzhengque5, shifouzhengque6) "
+                 "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
              member);
     return questionId;
 }

@@ -32,9 +32,15 @@ private:
     std::unique_ptr<TestDatabase> m_db;
 };
 
-void tst_examattempt::init() { m_db = std::make_unique<TestDatabase>(); }
+void tst_examattempt::init()
+{
+    m_db = std::make_unique<TestDatabase>();
+}
 
-void tst_examattempt::cleanup() { m_db.reset(); }
+void tst_examattempt::cleanup()
+{
+    m_db.reset();
+}
 
 void tst_examattempt::admissionChecksInOrder_data()
 {
@@ -44,15 +50,22 @@ void tst_examattempt::admissionChecksInOrder_data()
     // s1 sat P1 already; P2 has no questions; s1, s2 exist.
     QTest::newRow("already sat, even though the paper is gone too")
         << QStringLiteral("s1") << QStringLiteral("P9") << int(Admission::AlreadySat);
-    QTest::newRow("already sat") << QStringLiteral("s1") << QStringLiteral("P1") << int(Admission::AlreadySat);
+    QTest::newRow("already sat") << QStringLiteral("s1") << QStringLiteral("P1")
+                                 << int(Admission::AlreadySat);
     QTest::newRow("paper deleted before student checked")
         << QStringLiteral("nobody") << QStringLiteral("P404") << int(Admission::PaperDeleted);
-    QTest::newRow("empty paper number") << QStringLiteral("s2") << QString() << int(Admission::PaperDeleted);
-    QTest::newRow("no such student") << QStringLiteral("nobody") << QStringLiteral("P1") << int(Admission::NoStudent);
-    QTest::newRow("blanks count") << QStringLiteral(" s2") << QStringLiteral("P1") << int(Admission::NoStudent);
-    QTest::newRow("no questions") << QStringLiteral("s2") << QStringLiteral("P2") << int(Admission::NoQuestions);
-    QTest::newRow("admitted") << QStringLiteral("s2") << QStringLiteral("P1") << int(Admission::Admitted);
-    QTest::newRow("another paper") << QStringLiteral("s1") << QStringLiteral("P3") << int(Admission::Admitted);
+    QTest::newRow("empty paper number")
+        << QStringLiteral("s2") << QString() << int(Admission::PaperDeleted);
+    QTest::newRow("no such student")
+        << QStringLiteral("nobody") << QStringLiteral("P1") << int(Admission::NoStudent);
+    QTest::newRow("blanks count") << QStringLiteral(" s2") << QStringLiteral("P1")
+                                  << int(Admission::NoStudent);
+    QTest::newRow("no questions") << QStringLiteral("s2") << QStringLiteral("P2")
+                                  << int(Admission::NoQuestions);
+    QTest::newRow("admitted") << QStringLiteral("s2") << QStringLiteral("P1")
+                              << int(Admission::Admitted);
+    QTest::newRow("another paper")
+        << QStringLiteral("s1") << QStringLiteral("P3") << int(Admission::Admitted);
 }
 
 void tst_examattempt::admissionChecksInOrder()
@@ -68,8 +81,9 @@ void tst_examattempt::admissionChecksInOrder()
     addQuestion(QStringLiteral("P1"), 1, {});
     addQuestion(QStringLiteral("P3"), 1, {});
     // s1's earlier attempts: one at P1 left half-way, one at a paper since deleted.
-    Db::exec(QStringLiteral("insert into kaoshichengji (id, studentid, shitimuluid, kaoshichengji, shifoupingjuan) "
-                            "values ('old', 's1', 'P1', 0, '否'), ('old9', 's1', 'P9', 0, '否')"));
+    Db::exec(QStringLiteral(
+        "insert into kaoshichengji (id, studentid, shitimuluid, kaoshichengji, shifoupingjuan) "
+        "values ('old', 's1', 'P1', 0, '否'), ('old9', 's1', 'P9', 0, '否')"));
     const int results = count(QStringLiteral("kaoshichengji"));
 
     ExamAttempt attempt;
@@ -107,7 +121,8 @@ void tst_examattempt::startWritesResultAndAnswerRows()
     const QString id = attempt.start(now);
     QCOMPARE(id.size(), 18);
 
-    RecordsetPtr result = OpenRecordset(QStringLiteral("select * from kaoshichengji where id=?"), {id});
+    RecordsetPtr result =
+        OpenRecordset(QStringLiteral("select * from kaoshichengji where id=?"), {id});
     QCOMPARE(result->RecordCount(), 1);
     const QList<QPair<QString, QVariant>> expected{
         {QStringLiteral("studentid"), QStringLiteral("s1")},
@@ -138,7 +153,8 @@ void tst_examattempt::startWritesResultAndAnswerRows()
     QCOMPARE(rows.Fields(QStringLiteral("zongdefen")).toDouble(), 4.0);
     QCOMPARE(rows.Fields(QStringLiteral("shifouzhengque1")).toInt(), 1);
     QCOMPARE(rows.Fields(QStringLiteral("xuanze1")).toInt(), 0);
-    QCOMPARE(rows.Fields(QStringLiteral("timushuoming")).toString(), QStringLiteral("选出正确答案"));
+    QCOMPARE(rows.Fields(QStringLiteral("timushuoming")).toString(),
+             QStringLiteral("选出正确答案"));
     QCOMPARE(rows.Fields(QStringLiteral("studentid")).toString(), QStringLiteral("s1"));
     QCOMPARE(rows.Fields(QStringLiteral("wendatidaan")).toString(), QString());
     QVERIFY(rows.Fields(QStringLiteral("wendatidaan")).isValid());
@@ -169,29 +185,38 @@ void tst_examattempt::scoringRule_data()
     QTest::addColumn<QVariant>("deduction");
     QTest::addColumn<double>("score");
     const QVariantList multi{1, 0, 1, 0, 0, 0};
-    QTest::newRow("multiple: both right") << multi << QVariantList{1, 0, 1, 0, 0, 0} << QVariant(2) << QVariant(1) << 4.0;
-    QTest::newRow("multiple: one of two") << multi << QVariantList{1, 0, 0, 0, 0, 0} << QVariant(2) << QVariant(1) << 1.0;
-    QTest::newRow("multiple: one extra") << multi << QVariantList{1, 1, 1, 0, 0, 0} << QVariant(2) << QVariant(1) << 3.0;
-    QTest::newRow("multiple: none") << multi << QVariantList{0, 0, 0, 0, 0, 0} << QVariant(2) << QVariant(1) << -2.0;
-    QTest::newRow("multiple: all wrong") << multi << QVariantList{0, 1, 0, 1, 0, 0} << QVariant(2) << QVariant(1)
-                                         << -4.0;
+    QTest::newRow("multiple: both right")
+        << multi << QVariantList{1, 0, 1, 0, 0, 0} << QVariant(2) << QVariant(1) << 4.0;
+    QTest::newRow("multiple: one of two")
+        << multi << QVariantList{1, 0, 0, 0, 0, 0} << QVariant(2) << QVariant(1) << 1.0;
+    QTest::newRow("multiple: one extra")
+        << multi << QVariantList{1, 1, 1, 0, 0, 0} << QVariant(2) << QVariant(1) << 3.0;
+    QTest::newRow("multiple: none")
+        << multi << QVariantList{0, 0, 0, 0, 0, 0} << QVariant(2) << QVariant(1) << -2.0;
+    QTest::newRow("multiple: all wrong")
+        << multi << QVariantList{0, 1, 0, 1, 0, 0} << QVariant(2) << QVariant(1) << -4.0;
     const QVariantList single{0, 1, 0, 0, 0, 0};
-    QTest::newRow("single: right") << single << QVariantList{0, 1, 0, 0, 0, 0} << QVariant(5) << QVariant(1) << 5.0;
-    QTest::newRow("single: wrong") << single << QVariantList{1, 0, 0, 0, 0, 0} << QVariant(5) << QVariant(1) << -2.0;
-    QTest::newRow("single: empty") << single << QVariantList{0, 0, 0, 0, 0, 0} << QVariant(5) << QVariant(1) << -1.0;
+    QTest::newRow("single: right")
+        << single << QVariantList{0, 1, 0, 0, 0, 0} << QVariant(5) << QVariant(1) << 5.0;
+    QTest::newRow("single: wrong")
+        << single << QVariantList{1, 0, 0, 0, 0, 0} << QVariant(5) << QVariant(1) << -2.0;
+    QTest::newRow("single: empty")
+        << single << QVariantList{0, 0, 0, 0, 0, 0} << QVariant(5) << QVariant(1) << -1.0;
     QTest::newRow("deduction 0 never below 0")
         << single << QVariantList{1, 0, 1, 1, 0, 0} << QVariant(5) << QVariant(0) << 0.0;
-    QTest::newRow("open, flags 0") << QVariantList{0, 0, 0, 0, 0, 0} << QVariantList{0, 0, 0, 0, 0, 0}
-                                   << QVariant(2) << QVariant(1) << 0.0;
-    QTest::newRow("open, one flag set") << QVariantList{0, 0, 1, 0, 0, 0} << QVariantList{0, 0, 0, 0, 0, 0}
-                                        << QVariant(2) << QVariant(1) << -1.0;
+    QTest::newRow("open, flags 0")
+        << QVariantList{0, 0, 0, 0, 0, 0} << QVariantList{0, 0, 0, 0, 0, 0} << QVariant(2)
+        << QVariant(1) << 0.0;
+    QTest::newRow("open, one flag set")
+        << QVariantList{0, 0, 1, 0, 0, 0} << QVariantList{0, 0, 0, 0, 0, 0} << QVariant(2)
+        << QVariant(1) << -1.0;
     QTest::newRow("Null flag and tick neither earn nor cost")
-        << QVariantList{1, QVariant(), 0, 0, 0, 0} << QVariantList{1, 1, QVariant(), 0, 0, 0} << QVariant(2)
-        << QVariant(1) << 2.0;
-    QTest::newRow("Null scores count 0") << single << QVariantList{1, 0, 0, 0, 0, 0} << QVariant() << QVariant()
-                                         << 0.0;
-    QTest::newRow("fractions not rounded") << multi << QVariantList{1, 0, 1, 0, 0, 1} << QVariant(0.5)
-                                           << QVariant(0.25) << 0.75;
+        << QVariantList{1, QVariant(), 0, 0, 0, 0} << QVariantList{1, 1, QVariant(), 0, 0, 0}
+        << QVariant(2) << QVariant(1) << 2.0;
+    QTest::newRow("Null scores count 0")
+        << single << QVariantList{1, 0, 0, 0, 0, 0} << QVariant() << QVariant() << 0.0;
+    QTest::newRow("fractions not rounded")
+        << multi << QVariantList{1, 0, 1, 0, 0, 1} << QVariant(0.5) << QVariant(0.25) << 0.75;
 }
 
 void tst_examattempt::scoringRule()
@@ -232,21 +257,28 @@ void tst_examattempt::handInScoresStoresAndRunsOnce()
     second.ticks = {1, 0, 0, 0, 0, 0};
     second.text = QStringLiteral("我的答案");
     QCOMPARE(attempt.handIn(second), 2.0 + 1.0);
-    QCOMPARE(Db::scalar(QStringLiteral("select kaoshichengji from kaoshichengji where id=?"), {id}).toDouble(), 3.0);
-    QCOMPARE(Db::scalar(QStringLiteral("select group_concat(zongdefen) from (select zongdefen from kaoshijilu "
-                                       "where kaoshiid=? order by paixu)"),
+    QCOMPARE(Db::scalar(QStringLiteral("select kaoshichengji from kaoshichengji where id=?"), {id})
+                 .toDouble(),
+             3.0);
+    QCOMPARE(Db::scalar(QStringLiteral(
+                            "select group_concat(zongdefen) from (select zongdefen from kaoshijilu "
+                            "where kaoshiid=? order by paixu)"),
                         {id})
                  .toString(),
              QStringLiteral("2.0,1.0"));
-    QCOMPARE(Db::scalar(QStringLiteral("select wendatidaan from kaoshijilu where shitiid='qP1-2'")).toString(),
+    QCOMPARE(Db::scalar(QStringLiteral("select wendatidaan from kaoshijilu where shitiid='qP1-2'"))
+                 .toString(),
              QStringLiteral("我的答案"));
-    QCOMPARE(Db::scalar(QStringLiteral("select shifoupingjuan from kaoshichengji where id=?"), {id}).toString(),
+    QCOMPARE(Db::scalar(QStringLiteral("select shifoupingjuan from kaoshichengji where id=?"), {id})
+                 .toString(),
              QStringLiteral("否"));
 
     // A second hand-in (the clock and the confirmation racing) writes nothing.
     Db::exec(QStringLiteral("update kaoshichengji set kaoshichengji = 99 where id=?"), {id});
     QCOMPARE(attempt.handIn({}), 3.0);
-    QCOMPARE(Db::scalar(QStringLiteral("select kaoshichengji from kaoshichengji where id=?"), {id}).toDouble(), 99.0);
+    QCOMPARE(Db::scalar(QStringLiteral("select kaoshichengji from kaoshichengji where id=?"), {id})
+                 .toDouble(),
+             99.0);
 }
 
 void tst_examattempt::negativeTotalIsStoredAndShown()
@@ -263,7 +295,9 @@ void tst_examattempt::negativeTotalIsStoredAndShown()
     const QString id = attempt.start(QDateTime::currentDateTime());
     const double total = attempt.handIn({}); // nothing ticked: -1.5 twice
     QCOMPARE(total, -3.0);
-    QCOMPARE(Db::scalar(QStringLiteral("select kaoshichengji from kaoshichengji where id=?"), {id}).toDouble(), -3.0);
+    QCOMPARE(Db::scalar(QStringLiteral("select kaoshichengji from kaoshichengji where id=?"), {id})
+                 .toDouble(),
+             -3.0);
     QCOMPARE(ExamAttempt::resultText(total), QStringLiteral("本次考试选择题得分为：-3"));
     QCOMPARE(ExamAttempt::resultText(12), QStringLiteral("本次考试选择题得分为：12"));
     QCOMPARE(ExamAttempt::resultText(7.5), QStringLiteral("本次考试选择题得分为：7.5"));
@@ -283,7 +317,8 @@ void tst_examattempt::safetyCopyOnlyWhenChanged()
     QVERIFY(!attempt.saveIfChanged(onScreen));
     onScreen.text = QStringLiteral("写了半个小时的作文");
     QVERIFY(attempt.saveIfChanged(onScreen));
-    QCOMPARE(Db::scalar(QStringLiteral("select wendatidaan from kaoshijilu")).toString(), onScreen.text);
+    QCOMPARE(Db::scalar(QStringLiteral("select wendatidaan from kaoshijilu")).toString(),
+             onScreen.text);
     QVERIFY(!attempt.saveIfChanged(onScreen));
 }
 

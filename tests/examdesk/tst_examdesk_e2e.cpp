@@ -83,7 +83,8 @@ QProcess* tst_examdesk_e2e::startExamdesk()
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("exam.messages.info=true"));
     // No sound server: the program must neither find one left over from
     // another test nor start one of its own.
-    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + m_dir->path() + QStringLiteral("/no-pulse"));
+    env.insert(QStringLiteral("PULSE_SERVER"),
+               QStringLiteral("unix:") + m_dir->path() + QStringLiteral("/no-pulse"));
     env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), m_dir->path());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir->path());
     p->setProcessEnvironment(env);
@@ -101,7 +102,10 @@ void tst_examdesk_e2e::dismissMixerMessage()
         m_x.key(box, QStringLiteral("Return"));
 }
 
-QString tst_examdesk_e2e::output(QProcess* p) { return QString::fromUtf8(p->readAll()); }
+QString tst_examdesk_e2e::output(QProcess* p)
+{
+    return QString::fromUtf8(p->readAll());
+}
 
 // Types the student number and the paper number and confirms with the
 // keyboard; gives the exam window.
@@ -146,9 +150,13 @@ void tst_examdesk_e2e::wholeExamWithRealKeys()
 
     QVERIFY(Db::openShared(m_dir->path() + QStringLiteral("/exam.mdb")).isEmpty());
     QCOMPARE(Db::scalar(QStringLiteral("select kaoshichengji from kaoshichengji")).toDouble(), 2.0);
-    QCOMPARE(Db::scalar(QStringLiteral("select xuanze2 from kaoshijilu where shitiid like '%-1'")).toInt(), 1);
-    QCOMPARE(Db::scalar(QStringLiteral("select wendatidaan from kaoshijilu where shitiid like '%-2'")).toString(),
-             QStringLiteral("photosynthesis"));
+    QCOMPARE(Db::scalar(QStringLiteral("select xuanze2 from kaoshijilu where shitiid like '%-1'"))
+                 .toInt(),
+             1);
+    QCOMPARE(
+        Db::scalar(QStringLiteral("select wendatidaan from kaoshijilu where shitiid like '%-2'"))
+            .toString(),
+        QStringLiteral("photosynthesis"));
 }
 
 void tst_examdesk_e2e::killedMidExamKeepsStoredAnswers()
@@ -166,19 +174,27 @@ void tst_examdesk_e2e::killedMidExamKeepsStoredAnswers()
 
     QVERIFY(Db::openShared(m_dir->path() + QStringLiteral("/exam.mdb")).isEmpty());
     QCOMPARE(Db::scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
-    QCOMPARE(Db::scalar(QStringLiteral("select xuanze3 from kaoshijilu where shitiid like '%-1'")).toInt(), 1);
-    QCOMPARE(Db::scalar(QStringLiteral("select wendatidaan from kaoshijilu where shitiid like '%-2'")).toString(),
-             QStringLiteral("half an essay"));
+    QCOMPARE(Db::scalar(QStringLiteral("select xuanze3 from kaoshijilu where shitiid like '%-1'"))
+                 .toInt(),
+             1);
+    QCOMPARE(
+        Db::scalar(QStringLiteral("select wendatidaan from kaoshijilu where shitiid like '%-2'"))
+            .toString(),
+        QStringLiteral("half an essay"));
     QCOMPARE(Db::scalar(QStringLiteral("select kaoshichengji from kaoshichengji")).toDouble(), 0.0);
-    QCOMPARE(Db::scalar(QStringLiteral("select shifoupingjuan from kaoshichengji")).toString(), QStringLiteral("否"));
+    QCOMPARE(Db::scalar(QStringLiteral("select shifoupingjuan from kaoshichengji")).toString(),
+             QStringLiteral("否"));
     Db::closeShared();
 
     // The student starts again: refused, nothing new written.
     QProcess* again = startExamdesk();
     const QString dialog = m_x.waitForWindow(QStringLiteral("开始考试"), 60000);
-    QVERIFY2(!dialog.isEmpty(), qPrintable(output(again) + QStringLiteral("\nwindows: ") + m_x.windowNames()
-                                            + QStringLiteral("\nX server ") + m_x.serverLog()
-                                            + QStringLiteral("\nexamdesk state %1 error %2").arg(again->state()).arg(again->error())));
+    QVERIFY2(!dialog.isEmpty(),
+             qPrintable(output(again) + QStringLiteral("\nwindows: ") + m_x.windowNames() +
+                        QStringLiteral("\nX server ") + m_x.serverLog() +
+                        QStringLiteral("\nexamdesk state %1 error %2")
+                            .arg(again->state())
+                            .arg(again->error())));
     m_x.type(dialog, QStringLiteral("20260001"));
     m_x.key(dialog, QStringLiteral("Tab"));
     m_x.type(dialog, QStringLiteral("202612130001"));
@@ -187,7 +203,8 @@ void tst_examdesk_e2e::killedMidExamKeepsStoredAnswers()
     QElapsedTimer waited;
     waited.start();
     QString log;
-    while (!log.contains(QStringLiteral("你已经参加了本考题的考试！")) && waited.elapsed() < 30000) {
+    while (!log.contains(QStringLiteral("你已经参加了本考题的考试！")) &&
+           waited.elapsed() < 30000) {
         dismissMixerMessage();
         again->waitForReadyRead(300);
         log += output(again);

@@ -52,7 +52,8 @@ private slots:
 
 private:
     // A window loaded for student s1 and paper P1 at the given time.
-    std::unique_ptr<kaoshi> open(const QDateTime& at = QDateTime(QDate(2026, 3, 4), QTime(10, 0, 30)));
+    std::unique_ptr<kaoshi> open(const QDateTime& at = QDateTime(QDate(2026, 3, 4),
+                                                                 QTime(10, 0, 30)));
     void press(kaoshi& w, int key, QWidget* target = nullptr);
     QString currentQuestion(kaoshi& w);
 
@@ -136,8 +137,10 @@ void tst_kaoshi::refusalsShowTheirMessageAndWriteNothing_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("already sat") << QStringLiteral("s1") << QStringLiteral("P1")
                                  << QStringLiteral("你已经参加了本考题的考试！");
-    QTest::newRow("paper deleted") << QStringLiteral("s1") << QStringLiteral("P2") << QStringLiteral("该考试已经被删除！");
-    QTest::newRow("no student") << QStringLiteral("s9") << QStringLiteral("P3") << QStringLiteral("没有这个学生！");
+    QTest::newRow("paper deleted")
+        << QStringLiteral("s1") << QStringLiteral("P2") << QStringLiteral("该考试已经被删除！");
+    QTest::newRow("no student") << QStringLiteral("s9") << QStringLiteral("P3")
+                                << QStringLiteral("没有这个学生！");
 }
 
 void tst_kaoshi::refusalsShowTheirMessageAndWriteNothing()
@@ -148,7 +151,8 @@ void tst_kaoshi::refusalsShowTheirMessageAndWriteNothing()
     addPaper(QStringLiteral("P3"));
     addQuestion(QStringLiteral("P1"), 1, {});
     addQuestion(QStringLiteral("P3"), 1, {});
-    Db::exec(QStringLiteral("insert into kaoshichengji (id, studentid, shitimuluid) values ('old', 's1', 'P1')"));
+    Db::exec(QStringLiteral(
+        "insert into kaoshichengji (id, studentid, shitimuluid) values ('old', 's1', 'P1')"));
     kaoshi w;
     // Signed in through the dialog with typed numbers and the Enter key.
     QTimer::singleShot(0, [student, paper] {
@@ -177,7 +181,8 @@ void tst_kaoshi::refusalsShowTheirMessageAndWriteNothing()
 void tst_kaoshi::firstQuestionShowsPaperStudentAndTexts()
 {
     Question q;
-    q.text = "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fcharset134 SimSun;}}\\f0 \\'c8\\'fd\\'bd\\'c7\\'d0\\'ce}";
+    q.text = "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fcharset134 SimSun;}}\\f0 "
+             "\\'c8\\'fd\\'bd\\'c7\\'d0\\'ce}";
     addQuestion(QStringLiteral("P1"), 1, q);
     auto w = open();
     QVERIFY(w);
@@ -225,13 +230,16 @@ void tst_kaoshi::clockBoundaries()
         Clock::setFixedTime(QDateTime(QDate(2026, 3, 4), step.at));
         w->Timer1_Timer();
         const QString at = step.at.toString();
-        QVERIFY2(w->shengyushijian->text() == step.remaining, qPrintable(at + QLatin1Char(' ') + w->shengyushijian->text()));
+        QVERIFY2(w->shengyushijian->text() == step.remaining,
+                 qPrintable(at + QLatin1Char(' ') + w->shengyushijian->text()));
         QVERIFY2(!w->Label15->isHidden() == step.warning, qPrintable(at));
         QVERIFY2(w->isTimeUp() == step.locked, qPrintable(at));
         QVERIFY2(w->Command2->isEnabled() == !step.locked, qPrintable(at));
         QVERIFY2(w->isVisible() == !step.closed, qPrintable(at));
     }
-    QCOMPARE(w->Label15->text(), QStringLiteral("考试已经结束，本系统将在2分钟后自动关闭！请按“结束考试”按钮退出考试。"));
+    QCOMPARE(
+        w->Label15->text(),
+        QStringLiteral("考试已经结束，本系统将在2分钟后自动关闭！请按“结束考试”按钮退出考试。"));
     QVERIFY(w->attempt().isHandedIn());
     QVERIFY(w->resultWindow());
     QCOMPARE(w->resultWindow()->Label1->text(), QStringLiteral("本次考试选择题得分为：-1"));
@@ -341,7 +349,9 @@ void tst_kaoshi::pageUpOnFirstQuestionStoresAndStays()
     press(*w, Qt::Key_PageUp);
     QCOMPARE(currentQuestion(*w), QStringLiteral("qP1-1"));
     QVERIFY(w->Check2[2]->isChecked());
-    QCOMPARE(Db::scalar(QStringLiteral("select xuanze3 from kaoshijilu where shitiid='qP1-1'")).toInt(), 1);
+    QCOMPARE(
+        Db::scalar(QStringLiteral("select xuanze3 from kaoshijilu where shitiid='qP1-1'")).toInt(),
+        1);
     press(*w, Qt::Key_PageDown);
     QCOMPARE(currentQuestion(*w), QStringLiteral("qP1-2"));
     QVERIFY(!w->Check2[2]->isChecked());
@@ -362,7 +372,9 @@ void tst_kaoshi::answersLockedOnceTimeIsUp()
     Clock::setFixedTime(QDateTime(QDate(2026, 3, 4), QTime(11, 0, 0)));
     w->Timer1_Timer();
     QVERIFY(w->isTimeUp());
-    QCOMPARE(Db::scalar(QStringLiteral("select xuanze2 from kaoshijilu where shitiid='qP1-1'")).toInt(), 1);
+    QCOMPARE(
+        Db::scalar(QStringLiteral("select xuanze2 from kaoshijilu where shitiid='qP1-1'")).toInt(),
+        1);
     press(*w, Qt::Key_PageDown);
     QCOMPARE(currentQuestion(*w), QStringLiteral("qP1-1"));
     press(*w, Qt::Key_F1);
@@ -385,20 +397,26 @@ void tst_kaoshi::handInRunsOnceWhenClockAndConfirmationRace()
     Clock::setFixedTime(QDateTime(QDate(2026, 3, 4), QTime(11, 2, 0)));
     w->Timer1_Timer();
     QVERIFY(!w->isVisible());
-    QCOMPARE(Db::scalar(QStringLiteral("select kaoshichengji from kaoshichengji where id=?"), {id}).toDouble(), 2.0);
+    QCOMPARE(Db::scalar(QStringLiteral("select kaoshichengji from kaoshichengji where id=?"), {id})
+                 .toDouble(),
+             2.0);
     Db::exec(QStringLiteral("update kaoshichengji set kaoshichengji = 50 where id=?"), {id});
     // ... and then the student answers Yes.
     Messages::setNextAnswers({true});
     QTest::keyClick(w->shitineirong, Qt::Key_F10);
     QCOMPARE(Messages::recorded(), QStringList{QStringLiteral("你确认结束考试吗？")});
-    QCOMPARE(Db::scalar(QStringLiteral("select kaoshichengji from kaoshichengji where id=?"), {id}).toDouble(), 50.0);
+    QCOMPARE(Db::scalar(QStringLiteral("select kaoshichengji from kaoshichengji where id=?"), {id})
+                 .toDouble(),
+             50.0);
     int results = 0;
     for (QWidget* top : QApplication::topLevelWidgets())
         results += qobject_cast<showchengji*>(top) ? 1 : 0;
     QCOMPARE(results, 1);
     // A tick that was already queued finds nothing to do.
     w->Timer1_Timer();
-    QCOMPARE(Db::scalar(QStringLiteral("select kaoshichengji from kaoshichengji where id=?"), {id}).toDouble(), 50.0);
+    QCOMPARE(Db::scalar(QStringLiteral("select kaoshichengji from kaoshichengji where id=?"), {id})
+                 .toDouble(),
+             50.0);
 }
 
 void tst_kaoshi::confirmationNoKeepsExamRunning()
@@ -424,9 +442,11 @@ void tst_kaoshi::tickStoresChangedAnswer()
     auto w = open();
     QVERIFY(w);
     w->wendatidaan->insertPlainText(QStringLiteral("北京"));
-    QCOMPARE(Db::scalar(QStringLiteral("select wendatidaan from kaoshijilu")).toString(), QString());
+    QCOMPARE(Db::scalar(QStringLiteral("select wendatidaan from kaoshijilu")).toString(),
+             QString());
     w->Timer1_Timer();
-    QCOMPARE(Db::scalar(QStringLiteral("select wendatidaan from kaoshijilu")).toString(), QStringLiteral("北京"));
+    QCOMPARE(Db::scalar(QStringLiteral("select wendatidaan from kaoshijilu")).toString(),
+             QStringLiteral("北京"));
     QVERIFY(w->isVisible());
     QVERIFY(!w->attempt().isHandedIn());
 }

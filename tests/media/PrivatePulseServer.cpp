@@ -59,7 +59,8 @@ bool PrivatePulseServer::start()
     // The daemon keeps its runtime, state and configuration in the folder
     // and never reaches for a desktop session's D-Bus or X11.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "PULSE_SERVER"})
+    for (const char* name :
+         {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "PULSE_SERVER"})
         env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("HOME"), m_dir.path());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
@@ -73,15 +74,15 @@ bool PrivatePulseServer::start()
     m_daemon->setStandardOutputFile(QProcess::nullDevice());
     // A test that crashes takes its daemon with it.
     m_daemon->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    m_daemon->start(program,
-                    {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
-                     QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
-                     QStringLiteral("--realtime=no"), QStringLiteral("--high-priority=no"),
-                     QStringLiteral("--log-target=stderr"), QStringLiteral("--log-level=error"),
-                     QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=exam_null"),
-                     QStringLiteral("-L"),
-                     QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") +
-                         socketPath});
+    m_daemon->start(
+        program,
+        {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+         QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
+         QStringLiteral("--realtime=no"), QStringLiteral("--high-priority=no"),
+         QStringLiteral("--log-target=stderr"), QStringLiteral("--log-level=error"),
+         QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=exam_null"),
+         QStringLiteral("-L"),
+         QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socketPath});
     if (!m_daemon->waitForStarted(5000)) {
         m_reason = QStringLiteral("pulseaudio did not start: ") + m_daemon->errorString();
         m_daemon.reset();
@@ -91,8 +92,8 @@ bool PrivatePulseServer::start()
     const QDeadlineTimer deadline(15000);
     while (!answers(socketPath)) {
         if (m_daemon->state() != QProcess::Running) {
-            m_reason = QStringLiteral("pulseaudio ended at start with code %1")
-                           .arg(m_daemon->exitCode());
+            m_reason =
+                QStringLiteral("pulseaudio ended at start with code %1").arg(m_daemon->exitCode());
             m_daemon.reset();
             return false;
         }

@@ -62,15 +62,18 @@ QByteArray sineWav(int milliseconds, double frequency)
 // A standard MIDI file of one piano note lasting half a second.
 QByteArray oneNoteMidi()
 {
-    const QByteArray track = QByteArray::fromHex("00ff510307a120"  // tempo 120 per minute
-                                                 "00c000"          // piano
-                                                 "00903c64"        // note on, middle C
-                                                 "6080"            // 96 ticks later:
-                                                 "3c40"            // note off
-                                                 "00ff2f00");      // end of track
+    const QByteArray track = QByteArray::fromHex("00ff510307a120" // tempo 120 per minute
+                                                 "00c000"         // piano
+                                                 "00903c64"       // note on, middle C
+                                                 "6080"           // 96 ticks later:
+                                                 "3c40"           // note off
+                                                 "00ff2f00");     // end of track
     // Header: 6 bytes long, format 0, one track, 96 ticks a quarter note.
     // Numbers in a MIDI file are big-endian.
-    QByteArray midi = QByteArray("MThd") + QByteArray::fromHex("00000006" "0000" "0001" "0060");
+    QByteArray midi = QByteArray("MThd") + QByteArray::fromHex("00000006"
+                                                               "0000"
+                                                               "0001"
+                                                               "0060");
     midi += "MTrk";
     char length[4];
     qToBigEndian(quint32(track.size()), length);
@@ -162,11 +165,11 @@ bool tst_mediaplayer::waitForPlaying(MediaPlayerQt& player)
     return settled && mp->error() == QMediaPlayer::NoError;
 }
 
-#define REQUIRE_OUTPUT()                                                                         \
-    do {                                                                                         \
-        if (!outputAvailable())                                                                  \
-            QSKIP(qPrintable(QStringLiteral("no sound output can be opened here: ") +            \
-                             m_pulse.reason()));                                                 \
+#define REQUIRE_OUTPUT()                                                                           \
+    do {                                                                                           \
+        if (!outputAvailable())                                                                    \
+            QSKIP(qPrintable(QStringLiteral("no sound output can be opened here: ") +              \
+                             m_pulse.reason()));                                                   \
     } while (false)
 
 void tst_mediaplayer::fakeRecordsCalls()
@@ -338,9 +341,9 @@ void tst_mediaplayer::realPlaysFormat()
         const QString launcher = QStandardPaths::findExecutable(QStringLiteral("gst-launch-1.0"));
         if (launcher.isEmpty())
             QSKIP("gst-launch-1.0 (gstreamer1.0-tools) makes the sample; it is not installed");
-        QStringList pipeline = QStringList{QStringLiteral("-q"), QStringLiteral("audiotestsrc"),
-                                           QStringLiteral("num-buffers=20"), QStringLiteral("!"),
-                                           QStringLiteral("audioconvert"), QStringLiteral("!")};
+        QStringList pipeline = QStringList{
+            QStringLiteral("-q"), QStringLiteral("audiotestsrc"), QStringLiteral("num-buffers=20"),
+            QStringLiteral("!"),  QStringLiteral("audioconvert"), QStringLiteral("!")};
         if (extension == QLatin1String("mp3"))
             pipeline << QStringLiteral("lamemp3enc");
         else
@@ -431,8 +434,7 @@ void tst_mediaplayer::realSameNameLoadsNewSound()
     QVERIFY(writeFile(path, sineWav(1200, 440)));
     player.setFileName(path);
     QTRY_VERIFY2_WITH_TIMEOUT(qAbs(player.mediaPlayer()->duration() - 1200) < 50,
-                              qPrintable(QString::number(player.mediaPlayer()->duration())),
-                              15000);
+                              qPrintable(QString::number(player.mediaPlayer()->duration())), 15000);
 }
 
 void tst_mediaplayer::realAutoStart()

@@ -130,8 +130,9 @@ void tst_volume::openFindsBothControls()
     volume.setPrMicVolume(300);
     QCOMPARE(mixers.last()->volumes.value(Mixer::Line::Speaker), 32766);
     QCOMPARE(mixers.last()->volumes.value(Mixer::Line::Microphone), 300);
-    QCOMPARE(mixers.last()->calls.mid(3), QStringList({QStringLiteral("setVolume(Speaker,32766)"),
-                                                       QStringLiteral("setVolume(Microphone,300)")}));
+    QCOMPARE(mixers.last()->calls.mid(3),
+             QStringList({QStringLiteral("setVolume(Speaker,32766)"),
+                          QStringLiteral("setVolume(Microphone,300)")}));
 }
 
 void tst_volume::openFailureShowsErrorBox()
@@ -287,7 +288,8 @@ void tst_volume::alsaMixerOfPulseServer()
     QCOMPARE(volume.prMixerErr(), 0);
     QVERIFY(m_boxes.isEmpty());
     QCOMPARE(volume.prSpeakerMinVolume(), 0);
-    QVERIFY2(volume.prSpeakerMaxVolume() >= 4, qPrintable(QString::number(volume.prSpeakerMaxVolume())));
+    QVERIFY2(volume.prSpeakerMaxVolume() >= 4,
+             qPrintable(QString::number(volume.prSpeakerMaxVolume())));
     QVERIFY(volume.prMicMaxVolume() > volume.prMicMinVolume());
 
     const int speaker = volume.prSpeakerMaxVolume() / 4 * 2;

@@ -76,9 +76,16 @@ inline QByteArray buildDib(const QImage& image, int bitCount, bool topDown = fal
         for (int x = 0; x < image.width(); ++x) {
             const QRgb color = image.pixel(x, y);
             switch (bitCount) {
-            case 1: line[x / 8] = char(uchar(line[x / 8]) | (palette.indexOf(color) << (7 - x % 8))); break;
-            case 4: line[x / 2] = char(uchar(line[x / 2]) | (palette.indexOf(color) << (x % 2 ? 0 : 4))); break;
-            case 8: line[x] = char(palette.indexOf(color)); break;
+            case 1:
+                line[x / 8] = char(uchar(line[x / 8]) | (palette.indexOf(color) << (7 - x % 8)));
+                break;
+            case 4:
+                line[x / 2] =
+                    char(uchar(line[x / 2]) | (palette.indexOf(color) << (x % 2 ? 0 : 4)));
+                break;
+            case 8:
+                line[x] = char(palette.indexOf(color));
+                break;
             default: {
                 const int bytes = bitCount / 8;
                 line[x * bytes] = char(qBlue(color));
@@ -145,7 +152,8 @@ public:
         const quint32 c = MetafileBuilderDetail::colorRef(color);
         return record(0x02FC, {style, int(c & 0xFFFF), int(c >> 16), hatch});
     }
-    WmfBuilder& font(int height, const QByteArray& face, int charset = 0, int escapement = 0, int weight = 400)
+    WmfBuilder& font(int height, const QByteArray& face, int charset = 0, int escapement = 0,
+                     int weight = 400)
     {
         QByteArray p;
         using MetafileBuilderDetail::put16;
@@ -196,7 +204,8 @@ public:
         MetafileBuilderDetail::put16(p, at.x());
         return raw(0x0521, p);
     }
-    WmfBuilder& extTextOut(QPoint at, int options, QRect box, const QByteArray& text, const QList<int>& dx = {})
+    WmfBuilder& extTextOut(QPoint at, int options, QRect box, const QByteArray& text,
+                           const QList<int>& dx = {})
     {
         using MetafileBuilderDetail::put16;
         QByteArray p;
@@ -218,7 +227,8 @@ public:
         return raw(0x0A32, p);
     }
     // META_STRETCHDIB of a whole bitmap into `dest`.
-    WmfBuilder& stretchDib(QRect dest, const QByteArray& dib, QSize source, quint32 rop = 0x00CC0020)
+    WmfBuilder& stretchDib(QRect dest, const QByteArray& dib, QSize source,
+                           quint32 rop = 0x00CC0020)
     {
         using namespace MetafileBuilderDetail;
         QByteArray p;
@@ -309,7 +319,7 @@ public:
         QByteArray p;
         for (int i = 0; i < 4; ++i)
             put32(p, 0); // bounds
-        put32(p, 1); // GM_COMPATIBLE
+        put32(p, 1);     // GM_COMPATIBLE
         put32(p, 0);
         put32(p, 0);
         put32(p, at.x());
@@ -336,7 +346,8 @@ public:
     EmfBuilder& stretchDiBits(QRect dest, const QByteArray& dib, QSize source)
     {
         using MetafileBuilderDetail::put32;
-        const qint64 infoSize = 40 + (quint8(dib.at(14)) <= 8 ? qint64(4) << quint8(dib.at(14)) : 0);
+        const qint64 infoSize =
+            40 + (quint8(dib.at(14)) <= 8 ? qint64(4) << quint8(dib.at(14)) : 0);
         QByteArray p;
         for (int i = 0; i < 4; ++i)
             put32(p, 0);
@@ -373,7 +384,8 @@ public:
         put32(header, 108);
         const int pxRight = int(m_frame.right() * 96 / 2540.0);
         const int pxBottom = int(m_frame.bottom() * 96 / 2540.0);
-        for (int v : {int(m_frame.left() * 96 / 2540.0), int(m_frame.top() * 96 / 2540.0), pxRight, pxBottom})
+        for (int v : {int(m_frame.left() * 96 / 2540.0), int(m_frame.top() * 96 / 2540.0), pxRight,
+                      pxBottom})
             put32(header, v);
         for (int v : {m_frame.left(), m_frame.top(), m_frame.right() + 1, m_frame.bottom() + 1})
             put32(header, v);

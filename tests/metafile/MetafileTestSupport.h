@@ -22,9 +22,9 @@ inline bool pixelIs(const QImage& image, QPoint at, QColor expected, int toleran
     if (!image.rect().contains(at))
         return false;
     const QColor actual = image.pixelColor(at);
-    return qAbs(actual.red() - expected.red()) <= tolerance
-           && qAbs(actual.green() - expected.green()) <= tolerance
-           && qAbs(actual.blue() - expected.blue()) <= tolerance;
+    return qAbs(actual.red() - expected.red()) <= tolerance &&
+           qAbs(actual.green() - expected.green()) <= tolerance &&
+           qAbs(actual.blue() - expected.blue()) <= tolerance;
 }
 
 inline QString describePixel(const QImage& image, QPoint at)

@@ -10,7 +10,8 @@ using MetafilePlayer::Format;
 
 namespace {
 
-QByteArray repeated(int count, const std::function<void(WmfBuilder&, int)>& add, WmfBuilder wmf = WmfBuilder())
+QByteArray repeated(int count, const std::function<void(WmfBuilder&, int)>& add,
+                    WmfBuilder wmf = WmfBuilder())
 {
     for (int i = 0; i < count; ++i)
         add(wmf, i);
@@ -62,46 +63,55 @@ void tst_metafile_hostile::hostile_data()
     QTest::newRow("one byte") << QByteArray(1, '\x01') << Format::Emf;
     QTest::newRow("placeable key only") << QByteArray("\xd7\xcd\xc6\x9a", 4) << Format::Wmf;
     QTest::newRow("header cut short") << valid.left(30) << Format::Wmf;
-    QTest::newRow("record size zero") << WmfBuilder().lyingRecord(0x041B, 0, QByteArray(8, '\x10')).bytes() << Format::Wmf;
-    QTest::newRow("record size one") << WmfBuilder().lyingRecord(0x041B, 1, QByteArray(8, '\x10')).bytes() << Format::Wmf;
-    QTest::newRow("record size huge") << WmfBuilder().lyingRecord(0x0324, 0xFFFFFFFF, QByteArray(8, '\x10')).bytes()
-                                      << Format::Wmf;
-    QTest::newRow("record running past the end") << WmfBuilder().lyingRecord(0x0324, 5000, QByteArray(20, '\x01')).bytes().chopped(6)
-                                                  << Format::Wmf;
-    QTest::newRow("polygon count past the end") << WmfBuilder().record(0x0324, {30000, 1, 2, 3, 4}).bytes() << Format::Wmf;
+    QTest::newRow("record size zero")
+        << WmfBuilder().lyingRecord(0x041B, 0, QByteArray(8, '\x10')).bytes() << Format::Wmf;
+    QTest::newRow("record size one")
+        << WmfBuilder().lyingRecord(0x041B, 1, QByteArray(8, '\x10')).bytes() << Format::Wmf;
+    QTest::newRow("record size huge")
+        << WmfBuilder().lyingRecord(0x0324, 0xFFFFFFFF, QByteArray(8, '\x10')).bytes()
+        << Format::Wmf;
+    QTest::newRow("record running past the end")
+        << WmfBuilder().lyingRecord(0x0324, 5000, QByteArray(20, '\x01')).bytes().chopped(6)
+        << Format::Wmf;
+    QTest::newRow("polygon count past the end")
+        << WmfBuilder().record(0x0324, {30000, 1, 2, 3, 4}).bytes() << Format::Wmf;
     QTest::newRow("polypolygon counts past the end")
         << WmfBuilder().record(0x0538, {65535, 65535, 65535, 1, 2}).bytes() << Format::Wmf;
-    QTest::newRow("textout count past the end") << WmfBuilder().record(0x0521, {65535, 0x4141}).bytes() << Format::Wmf;
-    QTest::newRow("exttextout rectangle missing") << WmfBuilder().record(0x0A32, {10, 10, 500, 6}).bytes() << Format::Wmf;
+    QTest::newRow("textout count past the end")
+        << WmfBuilder().record(0x0521, {65535, 0x4141}).bytes() << Format::Wmf;
+    QTest::newRow("exttextout rectangle missing")
+        << WmfBuilder().record(0x0A32, {10, 10, 500, 6}).bytes() << Format::Wmf;
     QTest::newRow("10000 objects") << repeated(10000, [](WmfBuilder& w, int i) {
         w.pen(0, i % 50, QColor(i % 256, 0, 0)).select(i);
     }) << Format::Wmf;
-    QTest::newRow("70000 objects, past the table's cap") << repeated(70000, [](WmfBuilder& w, int i) {
-        w.brush(0, Qt::red).select(65535 - i % 10);
-    }) << Format::Wmf;
-    QTest::newRow("select and delete unknown slots") << repeated(1000, [](WmfBuilder& w, int i) {
-        w.select(65535 - i).remove(i * 37 % 65536);
-    }) << Format::Wmf;
-    QTest::newRow("100000 saved states") << repeated(100000, [](WmfBuilder& w, int) { w.record(0x001E, {}); })
-                                         << Format::Wmf;
-    QTest::newRow("restore far back") << WmfBuilder().record(0x0127, {-32768}).record(0x0127, {32767}).bytes()
-                                      << Format::Wmf;
-    QTest::newRow("zero and huge extents") << WmfBuilder()
-                                                  .window(QPoint(-32768, -32768), QSize(0, 0))
-                                                  .record(0x020E, {32767, -32768})
-                                                  .record(0x020C, {1, 1})
-                                                  .pen(0, 32767, Qt::black)
-                                                  .select(0)
-                                                  .points(0x0325, {{-32768, -32768}, {32767, 32767}})
-                                                  .bytes()
-                                           << Format::Wmf;
-    QTest::newRow("dashed pen over a huge line") << WmfBuilder()
-                                                        .window(QPoint(0, 0), QSize(1, 1))
-                                                        .pen(1, 0, Qt::black)
-                                                        .select(0)
-                                                        .points(0x0325, {{-32768, 0}, {32767, 1}, {-32768, 2}})
-                                                        .bytes()
-                                                 << Format::Wmf;
+    QTest::newRow("70000 objects, past the table's cap")
+        << repeated(70000, [](WmfBuilder& w, int i) { w.brush(0, Qt::red).select(65535 - i % 10); })
+        << Format::Wmf;
+    QTest::newRow("select and delete unknown slots")
+        << repeated(1000, [](WmfBuilder& w, int i) { w.select(65535 - i).remove(i * 37 % 65536); })
+        << Format::Wmf;
+    QTest::newRow("100000 saved states")
+        << repeated(100000, [](WmfBuilder& w, int) { w.record(0x001E, {}); }) << Format::Wmf;
+    QTest::newRow("restore far back")
+        << WmfBuilder().record(0x0127, {-32768}).record(0x0127, {32767}).bytes() << Format::Wmf;
+    QTest::newRow("zero and huge extents")
+        << WmfBuilder()
+               .window(QPoint(-32768, -32768), QSize(0, 0))
+               .record(0x020E, {32767, -32768})
+               .record(0x020C, {1, 1})
+               .pen(0, 32767, Qt::black)
+               .select(0)
+               .points(0x0325, {{-32768, -32768}, {32767, 32767}})
+               .bytes()
+        << Format::Wmf;
+    QTest::newRow("dashed pen over a huge line")
+        << WmfBuilder()
+               .window(QPoint(0, 0), QSize(1, 1))
+               .pen(1, 0, Qt::black)
+               .select(0)
+               .points(0x0325, {{-32768, 0}, {32767, 1}, {-32768, 2}})
+               .bytes()
+        << Format::Wmf;
     QTest::newRow("huge font") << WmfBuilder()
                                       .window(QPoint(0, 0), QSize(1, 1))
                                       .font(-32768, "Arial", 0, 1234)
@@ -113,63 +123,101 @@ void tst_metafile_hostile::hostile_data()
         w.rect(0x0415, QRect(i % 100 * 10, i / 100 * 10, 5, 5));
     }) << Format::Wmf;
     QTest::newRow("bitmap header claims 100000 pixels square")
-        << WmfBuilder().stretchDib(QRect(0, 0, 1000, 1000), dibHeader(100000, 100000, 24), QSize(2, 2)).bytes()
+        << WmfBuilder()
+               .stretchDib(QRect(0, 0, 1000, 1000), dibHeader(100000, 100000, 24), QSize(2, 2))
+               .bytes()
         << Format::Wmf;
     QTest::newRow("bitmap at the size limit without its rows")
-        << WmfBuilder().stretchDib(QRect(0, 0, 1000, 1000), dibHeader(4096, 4096, 32) + QByteArray(10, '\0'), QSize(2, 2)).bytes()
+        << WmfBuilder()
+               .stretchDib(QRect(0, 0, 1000, 1000),
+                           dibHeader(4096, 4096, 32) + QByteArray(10, '\0'), QSize(2, 2))
+               .bytes()
         << Format::Wmf;
-    QTest::newRow("bitmap with the lowest height") << WmfBuilder()
-                                                          .stretchDib(QRect(0, 0, 1000, 1000),
-                                                                      dibHeader(2, qint32(0x80000000), 24), QSize(2, 2))
-                                                          .bytes()
-                                                   << Format::Wmf;
-    QTest::newRow("bitmap of 2 and 64 bits a pixel") << WmfBuilder()
-                                                           .stretchDib(QRect(0, 0, 10, 10), dibHeader(4, 4, 2) + QByteArray(64, 'x'), QSize(4, 4))
-                                                           .stretchDib(QRect(0, 0, 10, 10), dibHeader(4, 4, 64) + QByteArray(64, 'x'), QSize(4, 4))
-                                                           .bytes()
-                                                    << Format::Wmf;
+    QTest::newRow("bitmap with the lowest height")
+        << WmfBuilder()
+               .stretchDib(QRect(0, 0, 1000, 1000), dibHeader(2, qint32(0x80000000), 24),
+                           QSize(2, 2))
+               .bytes()
+        << Format::Wmf;
+    QTest::newRow("bitmap of 2 and 64 bits a pixel")
+        << WmfBuilder()
+               .stretchDib(QRect(0, 0, 10, 10), dibHeader(4, 4, 2) + QByteArray(64, 'x'),
+                           QSize(4, 4))
+               .stretchDib(QRect(0, 0, 10, 10), dibHeader(4, 4, 64) + QByteArray(64, 'x'),
+                           QSize(4, 4))
+               .bytes()
+        << Format::Wmf;
     QTest::newRow("run-length bitmap that expands too far")
-        << WmfBuilder().stretchDib(QRect(0, 0, 10, 10), dibHeader(4096, 4096, 8, 1) + QByteArray("\xff\x01\x00\x02\xff\xff", 6), QSize(4, 4)).bytes()
+        << WmfBuilder()
+               .stretchDib(QRect(0, 0, 10, 10),
+                           dibHeader(4096, 4096, 8, 1) + QByteArray("\xff\x01\x00\x02\xff\xff", 6),
+                           QSize(4, 4))
+               .bytes()
         << Format::Wmf;
-    QTest::newRow("many large bitmaps")
-        << repeated(40, [](WmfBuilder& w, int) {
-               w.stretchDib(QRect(0, 0, 1000, 1000), dibHeader(2048, 2048, 1) + QByteArray(256 * 2048 + 8 + 1024, '\x55'), QSize(4, 4));
-           })
-        << Format::Wmf;
+    QTest::newRow("many large bitmaps") << repeated(40, [](WmfBuilder& w, int) {
+        w.stretchDib(QRect(0, 0, 1000, 1000),
+                     dibHeader(2048, 2048, 1) + QByteArray(256 * 2048 + 8 + 1024, '\x55'),
+                     QSize(4, 4));
+    }) << Format::Wmf;
 
     // Enhanced metafiles.
     const QByteArray emf = EmfBuilder().bytes();
     QTest::newRow("emf header only, cut") << emf.left(100) << Format::Emf;
-    QTest::newRow("emf record size zero") << EmfBuilder().lyingRecord(43, 0, QByteArray(16, '\x01')).bytes() << Format::Emf;
-    QTest::newRow("emf record size odd and huge") << EmfBuilder().lyingRecord(43, 0xFFFFFFF3, QByteArray(16, '\x01')).bytes()
-                                                  << Format::Emf;
-    QTest::newRow("emf polygon count huge") << EmfBuilder().record(3, {0, 0, 0, 0, 0xFFFFFFFF, 1, 2}).bytes() << Format::Emf;
+    QTest::newRow("emf record size zero")
+        << EmfBuilder().lyingRecord(43, 0, QByteArray(16, '\x01')).bytes() << Format::Emf;
+    QTest::newRow("emf record size odd and huge")
+        << EmfBuilder().lyingRecord(43, 0xFFFFFFF3, QByteArray(16, '\x01')).bytes() << Format::Emf;
+    QTest::newRow("emf polygon count huge")
+        << EmfBuilder().record(3, {0, 0, 0, 0, 0xFFFFFFFF, 1, 2}).bytes() << Format::Emf;
     QTest::newRow("emf polypolygon counts huge")
-        << EmfBuilder().record(8, {0, 0, 0, 0, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF}).bytes() << Format::Emf;
-    QTest::newRow("emf text offsets past the end") << EmfBuilder().record(84, {0, 0, 0, 0, 1, 0, 0, 5, 5, 0x7FFFFFFF, 0xFFFFFFF0, 6, 0, 0, 9, 9, 0xFFFFFFF0}).bytes()
-                                                   << Format::Emf;
+        << EmfBuilder()
+               .record(8, {0, 0, 0, 0, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF})
+               .bytes()
+        << Format::Emf;
+    QTest::newRow("emf text offsets past the end")
+        << EmfBuilder()
+               .record(84, {0, 0, 0, 0, 1, 0, 0, 5, 5, 0x7FFFFFFF, 0xFFFFFFF0, 6, 0, 0, 9, 9,
+                            0xFFFFFFF0})
+               .bytes()
+        << Format::Emf;
     QTest::newRow("emf bitmap offsets past the end")
-        << EmfBuilder().record(81, {0, 0, 0, 0, 0, 0, 0, 0, 10, 10, 0x7FFFFFF0, 0x7FFFFFF0, 0xFFFFFFF0, 0x10, 0, 0xCC0020, 96, 96}).bytes()
+        << EmfBuilder()
+               .record(81, {0, 0, 0, 0, 0, 0, 0, 0, 10, 10, 0x7FFFFFF0, 0x7FFFFFF0, 0xFFFFFFF0,
+                            0x10, 0, 0xCC0020, 96, 96})
+               .bytes()
         << Format::Emf;
-    QTest::newRow("emf world transform not finite") << EmfBuilder()
-                                                           .record(35, {0x7F800000, 0, 0, 0x7FC00000, 0x7F7FFFFF, 0})
-                                                           .record(36, {0x7F7FFFFF, 0, 0, 0x7F7FFFFF, 0, 0, 2})
-                                                           .record(43, {0, 0, 96, 96})
-                                                           .bytes()
-                                                    << Format::Emf;
-    QTest::newRow("emf clip region count huge") << EmfBuilder().record(75, {0x7FFFFFFF, 1, 32, 1, 0x7FFFFFFF, 0, 0, 0, 9, 9}).bytes()
-                                                << Format::Emf;
-    QTest::newRow("emf coordinates at the extremes") << EmfBuilder()
-                                                            .record(38, {1, 0, 0x7FFFFFFF, 0, 0})
-                                                            .record(37, {1})
-                                                            .record(3, {0, 0, 0, 0, 3, qint64(0x80000000), qint64(0x80000000), 0x7FFFFFFF, 0, 0, 0x7FFFFFFF})
-                                                            .record(42, {qint64(0x80000000), qint64(0x80000000), 0x7FFFFFFF, 0x7FFFFFFF})
-                                                            .bytes()
-                                                     << Format::Emf;
-    QTest::newRow("emf object indices at the extremes")
-        << EmfBuilder().record(39, {0xFFFFFFFF, 0, 0, 0}).record(37, {0x7FFFFFFF}).record(37, {0x80000000 | 99}).record(40, {0xFFFFFFFF}).bytes()
+    QTest::newRow("emf world transform not finite")
+        << EmfBuilder()
+               .record(35, {0x7F800000, 0, 0, 0x7FC00000, 0x7F7FFFFF, 0})
+               .record(36, {0x7F7FFFFF, 0, 0, 0x7F7FFFFF, 0, 0, 2})
+               .record(43, {0, 0, 96, 96})
+               .bytes()
         << Format::Emf;
-    QTest::newRow("emf path never closed") << EmfBuilder().record(59, {}).record(3, {0, 0, 0, 0, 3, 0, 0, 9, 9, 0, 9}).record(62, {}).record(67, {5}).bytes()
+    QTest::newRow("emf clip region count huge")
+        << EmfBuilder().record(75, {0x7FFFFFFF, 1, 32, 1, 0x7FFFFFFF, 0, 0, 0, 9, 9}).bytes()
+        << Format::Emf;
+    QTest::newRow("emf coordinates at the extremes")
+        << EmfBuilder()
+               .record(38, {1, 0, 0x7FFFFFFF, 0, 0})
+               .record(37, {1})
+               .record(3, {0, 0, 0, 0, 3, qint64(0x80000000), qint64(0x80000000), 0x7FFFFFFF, 0, 0,
+                           0x7FFFFFFF})
+               .record(42, {qint64(0x80000000), qint64(0x80000000), 0x7FFFFFFF, 0x7FFFFFFF})
+               .bytes()
+        << Format::Emf;
+    QTest::newRow("emf object indices at the extremes") << EmfBuilder()
+                                                               .record(39, {0xFFFFFFFF, 0, 0, 0})
+                                                               .record(37, {0x7FFFFFFF})
+                                                               .record(37, {0x80000000 | 99})
+                                                               .record(40, {0xFFFFFFFF})
+                                                               .bytes()
+                                                        << Format::Emf;
+    QTest::newRow("emf path never closed") << EmfBuilder()
+                                                  .record(59, {})
+                                                  .record(3, {0, 0, 0, 0, 3, 0, 0, 9, 9, 0, 9})
+                                                  .record(62, {})
+                                                  .record(67, {5})
+                                                  .bytes()
                                            << Format::Emf;
     // Inputs that once broke the player, found by the fuzz target.
     const QDir regressions(fixturePath("regressions"));
@@ -219,10 +267,18 @@ void tst_metafile_hostile::mutatedFixtures_data()
             for (int i = 0; i < edits; ++i) {
                 const qsizetype at = random.bounded(int(data.size()));
                 switch (random.bounded(4)) {
-                case 0: data[at] = char(random.bounded(256)); break;
-                case 1: data[at] = char(0xFF); break;
-                case 2: data.truncate(at + 1); break;
-                default: data[at] = '\0'; break;
+                case 0:
+                    data[at] = char(random.bounded(256));
+                    break;
+                case 1:
+                    data[at] = char(0xFF);
+                    break;
+                case 2:
+                    data.truncate(at + 1);
+                    break;
+                default:
+                    data[at] = '\0';
+                    break;
                 }
             }
             QTest::addRow("%s #%d", name, round) << data << format;

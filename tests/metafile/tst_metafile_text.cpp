@@ -10,7 +10,12 @@ using MetafilePlayer::Format;
 
 namespace {
 
-enum : int { SetTextAlign = 0x012E, SetBkMode = 0x0102, SetBkColor = 0x0201, SetTextColor = 0x0209 };
+enum : int {
+    SetTextAlign = 0x012E,
+    SetBkMode = 0x0102,
+    SetBkColor = 0x0201,
+    SetTextColor = 0x0209
+};
 
 // 1000 x 1000 units on a 100-pixel picture; a 30-pixel Latin font, no
 // background behind the text.
@@ -74,7 +79,8 @@ void tst_metafile_text::charsets_data()
     QTest::newRow("gbk") << QByteArray("\xd6\xd0\xce\xc4") << 134 << QString::fromUtf8("中文");
     QTest::newRow("gbk beyond gb2312") << QByteArray("\x81\x40") << 134 << QString::fromUtf8("丂");
     QTest::newRow("big5") << QByteArray("\xa4\xa4\xa4\xe5") << 136 << QString::fromUtf8("中文");
-    QTest::newRow("shift-jis") << QByteArray("\x93\xfa\x96\x7b") << 128 << QString::fromUtf8("日本");
+    QTest::newRow("shift-jis") << QByteArray("\x93\xfa\x96\x7b") << 128
+                               << QString::fromUtf8("日本");
     QTest::newRow("cyrillic") << QByteArray("\xcf\xf0\xe8") << 204 << QString::fromUtf8("При");
     QTest::newRow("greek") << QByteArray("\xe1\xe2") << 161 << QString::fromUtf8("αβ");
     QTest::newRow("western") << QByteArray("caf\xe9 \x80") << 0 << QString::fromUtf8("café €");
@@ -86,7 +92,8 @@ void tst_metafile_text::charsets()
     QFETCH(int, charset);
     QFETCH(QString, expected);
     QCOMPARE(MetafileText::decodeCharset(bytes, charset), expected);
-    QCOMPARE(MetafileText::decodeRun(bytes, charset, MetafileText::SymbolTable::None, {}).text, expected);
+    QCOMPARE(MetafileText::decodeRun(bytes, charset, MetafileText::SymbolTable::None, {}).text,
+             expected);
 }
 
 void tst_metafile_text::doubleByteAdvances()
@@ -94,7 +101,9 @@ void tst_metafile_text::doubleByteAdvances()
     // Text records give one advance per byte: a double-byte character
     // advances by the sum of its two.
     const MetafileText::Run run =
-        MetafileText::decodeRun(QByteArray("A\xd6\xd0" "B"), 134, MetafileText::SymbolTable::None, {10, 20, 30, 40});
+        MetafileText::decodeRun(QByteArray("A\xd6\xd0"
+                                           "B"),
+                                134, MetafileText::SymbolTable::None, {10, 20, 30, 40});
     QCOMPARE(run.text, QString::fromUtf8("A中B"));
     QCOMPARE(run.advances, QList<qreal>({10, 50, 40}));
 }
@@ -104,16 +113,18 @@ void tst_metafile_text::symbolFonts_data()
     QTest::addColumn<QString>("face");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("greek letters") << QStringLiteral("Symbol") << QStringLiteral("abpW") << QString::fromUtf8("αβπΩ");
-    QTest::newRow("relations and operators") << QStringLiteral("Symbol")
-                                             << QString::fromLatin1("\xb3\xa3\xb9\xb1\xb4\xd6\xe5\xf2")
-                                             << QString::fromUtf8("≥≤≠±×√∑∫");
-    QTest::newRow("private use codes") << QStringLiteral("Symbol") << QString(QChar(0xF061)) + QChar(0xF0AE)
-                                       << QString::fromUtf8("α→");
-    QTest::newRow("mt extra ellipsis and ell") << QStringLiteral("MT Extra") << QStringLiteral("Ll")
-                                               << QString::fromUtf8("⋯ℓ");
-    QTest::newRow("ordinary face unchanged") << QStringLiteral("Times New Roman") << QStringLiteral("ab")
-                                             << QStringLiteral("ab");
+    QTest::newRow("greek letters")
+        << QStringLiteral("Symbol") << QStringLiteral("abpW") << QString::fromUtf8("αβπΩ");
+    QTest::newRow("relations and operators")
+        << QStringLiteral("Symbol") << QString::fromLatin1("\xb3\xa3\xb9\xb1\xb4\xd6\xe5\xf2")
+        << QString::fromUtf8("≥≤≠±×√∑∫");
+    QTest::newRow("private use codes")
+        << QStringLiteral("Symbol") << QString(QChar(0xF061)) + QChar(0xF0AE)
+        << QString::fromUtf8("α→");
+    QTest::newRow("mt extra ellipsis and ell")
+        << QStringLiteral("MT Extra") << QStringLiteral("Ll") << QString::fromUtf8("⋯ℓ");
+    QTest::newRow("ordinary face unchanged")
+        << QStringLiteral("Times New Roman") << QStringLiteral("ab") << QStringLiteral("ab");
 }
 
 void tst_metafile_text::symbolFonts()
@@ -131,7 +142,8 @@ void tst_metafile_text::symbolFonts()
 
 void tst_metafile_text::faceNames()
 {
-    QCOMPARE(MetafileText::decodeFaceName(QByteArray("\xcb\xce\xcc\xe5\0junk", 9), 134), QString::fromUtf8("宋体"));
+    QCOMPARE(MetafileText::decodeFaceName(QByteArray("\xcb\xce\xcc\xe5\0junk", 9), 134),
+             QString::fromUtf8("宋体"));
     QCOMPARE(MetafileText::decodeFaceName(QByteArray("Symbol"), 2), QStringLiteral("Symbol"));
     QCOMPARE(MetafileText::decodeFaceName(QByteArray("\xb7\x73\xb2\xd3\xa9\xfa\xc5\xe9"), 136),
              QString::fromUtf8("新細明體"));
@@ -144,11 +156,16 @@ void tst_metafile_text::alignment_data()
     QTest::addColumn<QRect>("inked");
     QTest::addColumn<QRect>("clean");
     // "W" of a 30-pixel font at the reference point (100 units = 10 pixels).
-    QTest::newRow("top left") << 0 << QPoint(100, 500) << QRect(10, 52, 25, 20) << QRect(0, 0, 100, 48);
-    QTest::newRow("baseline") << 24 << QPoint(100, 500) << QRect(10, 30, 25, 18) << QRect(0, 53, 100, 47);
-    QTest::newRow("bottom") << 8 << QPoint(100, 500) << QRect(10, 30, 25, 18) << QRect(0, 52, 100, 48);
-    QTest::newRow("right") << 2 << QPoint(900, 500) << QRect(60, 52, 28, 20) << QRect(0, 0, 55, 100);
-    QTest::newRow("centre") << 6 << QPoint(500, 500) << QRect(38, 52, 24, 20) << QRect(0, 0, 33, 100);
+    QTest::newRow("top left") << 0 << QPoint(100, 500) << QRect(10, 52, 25, 20)
+                              << QRect(0, 0, 100, 48);
+    QTest::newRow("baseline") << 24 << QPoint(100, 500) << QRect(10, 30, 25, 18)
+                              << QRect(0, 53, 100, 47);
+    QTest::newRow("bottom") << 8 << QPoint(100, 500) << QRect(10, 30, 25, 18)
+                            << QRect(0, 52, 100, 48);
+    QTest::newRow("right") << 2 << QPoint(900, 500) << QRect(60, 52, 28, 20)
+                           << QRect(0, 0, 55, 100);
+    QTest::newRow("centre") << 6 << QPoint(500, 500) << QRect(38, 52, 24, 20)
+                            << QRect(0, 0, 33, 100);
 }
 
 void tst_metafile_text::alignment()
@@ -157,9 +174,11 @@ void tst_metafile_text::alignment()
     QFETCH(QPoint, reference);
     QFETCH(QRect, inked);
     QFETCH(QRect, clean);
-    const QByteArray data = textFile().record(SetTextAlign, {align}).textOut(reference, "W").bytes();
+    const QByteArray data =
+        textFile().record(SetTextAlign, {align}).textOut(reference, "W").bytes();
     const QImage image = MetafilePlayer::render(data, Format::Wmf, QSize(100, 100));
-    QVERIFY2(darkPixels(image, inked) > 20, qPrintable(QStringLiteral("ink at %1").arg(darkPixels(image, inked))));
+    QVERIFY2(darkPixels(image, inked) > 20,
+             qPrintable(QStringLiteral("ink at %1").arg(darkPixels(image, inked))));
     QCOMPARE(darkPixels(image, clean), 0);
 }
 
@@ -171,10 +190,13 @@ void tst_metafile_text::advances_data()
     QTest::newRow("natural advances keep the letters together")
         << textFile().extTextOut(QPoint(50, 300), 0, QRect(), "HH").bytes() << QRect(5, 30, 40, 30)
         << QRect(55, 0, 45, 100);
-    QTest::newRow("dx places the second letter") << textFile().extTextOut(QPoint(50, 300), 0, QRect(), "HH", {700, 0}).bytes()
-                                                 << QRect(75, 30, 25, 30) << QRect(35, 0, 35, 100);
+    QTest::newRow("dx places the second letter")
+        << textFile().extTextOut(QPoint(50, 300), 0, QRect(), "HH", {700, 0}).bytes()
+        << QRect(75, 30, 25, 30) << QRect(35, 0, 35, 100);
     QTest::newRow("dx of a double-byte character counts both bytes")
-        << textFile("Arial", 134).extTextOut(QPoint(50, 300), 0, QRect(), "\xd6\xd0\xce\xc4", {350, 350, 0, 0}).bytes()
+        << textFile("Arial", 134)
+               .extTextOut(QPoint(50, 300), 0, QRect(), "\xd6\xd0\xce\xc4", {350, 350, 0, 0})
+               .bytes()
         << QRect(75, 30, 25, 35) << QRect(38, 0, 34, 100);
     QTest::newRow("clipped to its rectangle")
         << textFile().extTextOut(QPoint(50, 300), 4, QRect(0, 0, 300, 1000), "HH", {700, 0}).bytes()
@@ -187,7 +209,8 @@ void tst_metafile_text::advances()
     QFETCH(QRect, inked);
     QFETCH(QRect, clean);
     const QImage image = MetafilePlayer::render(data, Format::Wmf, QSize(100, 100));
-    QVERIFY2(darkPixels(image, inked) > 20, qPrintable(QStringLiteral("ink %1").arg(darkPixels(image, inked))));
+    QVERIFY2(darkPixels(image, inked) > 20,
+             qPrintable(QStringLiteral("ink %1").arg(darkPixels(image, inked))));
     QCOMPARE(darkPixels(image, clean), 0);
 }
 
@@ -204,12 +227,18 @@ void tst_metafile_text::opaqueRectangle()
 
 void tst_metafile_text::escapementTurnsText()
 {
-    const QByteArray across = textFile().record(SetTextAlign, {24}).textOut(QPoint(200, 800), "WWW").bytes();
-    const QByteArray upright = textFile("Arial", 0, 900).record(SetTextAlign, {24}).textOut(QPoint(200, 800), "WWW").bytes();
+    const QByteArray across =
+        textFile().record(SetTextAlign, {24}).textOut(QPoint(200, 800), "WWW").bytes();
+    const QByteArray upright = textFile("Arial", 0, 900)
+                                   .record(SetTextAlign, {24})
+                                   .textOut(QPoint(200, 800), "WWW")
+                                   .bytes();
     const QRect wide = inkBounds(MetafilePlayer::render(across, Format::Wmf, QSize(100, 100)));
     const QRect tall = inkBounds(MetafilePlayer::render(upright, Format::Wmf, QSize(100, 100)));
-    QVERIFY2(wide.width() > 2 * wide.height(), qPrintable(QStringLiteral("%1x%2").arg(wide.width()).arg(wide.height())));
-    QVERIFY2(tall.height() > 2 * tall.width(), qPrintable(QStringLiteral("%1x%2").arg(tall.width()).arg(tall.height())));
+    QVERIFY2(wide.width() > 2 * wide.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(wide.width()).arg(wide.height())));
+    QVERIFY2(tall.height() > 2 * tall.width(),
+             qPrintable(QStringLiteral("%1x%2").arg(tall.width()).arg(tall.height())));
     // Turned counter-clockwise about the reference point: the text rises
     // from it.
     QVERIFY(tall.bottom() <= 82 && tall.top() < 40);
@@ -219,9 +248,11 @@ void tst_metafile_text::chineseAndSymbolTextIsDrawn_data()
 {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<Format>("format");
-    QTest::newRow("gbk face and text") << textFile("\xcb\xce\xcc\xe5", 134).textOut(QPoint(100, 300), "\xd6\xd0\xce\xc4").bytes()
-                                       << Format::Wmf;
-    QTest::newRow("symbol font") << textFile("Symbol", 2).textOut(QPoint(100, 300), "pS").bytes() << Format::Wmf;
+    QTest::newRow("gbk face and text")
+        << textFile("\xcb\xce\xcc\xe5", 134).textOut(QPoint(100, 300), "\xd6\xd0\xce\xc4").bytes()
+        << Format::Wmf;
+    QTest::newRow("symbol font") << textFile("Symbol", 2).textOut(QPoint(100, 300), "pS").bytes()
+                                 << Format::Wmf;
     EmfBuilder emf;
     emf.raw(82, [] {
         QByteArray p;
@@ -246,7 +277,8 @@ void tst_metafile_text::chineseAndSymbolTextIsDrawn()
     QFETCH(QByteArray, data);
     QFETCH(Format, format);
     const QImage image = MetafilePlayer::render(data, format, QSize(100, 100));
-    QVERIFY2(darkPixels(image, QRect(8, 28, 70, 36)) > 60, qPrintable(QString::number(darkPixels(image, image.rect()))));
+    QVERIFY2(darkPixels(image, QRect(8, 28, 70, 36)) > 60,
+             qPrintable(QString::number(darkPixels(image, image.rect()))));
     QCOMPARE(darkPixels(image, QRect(0, 70, 100, 30)), 0);
 }
 
@@ -256,7 +288,8 @@ void tst_metafile_text::libreOfficeDrawing_data()
     QTest::addColumn<Format>("format");
     QTest::addColumn<QSize>("size");
     QTest::newRow("wmf at its own size") << QByteArray("drawing.wmf") << Format::Wmf << QSize();
-    QTest::newRow("wmf twice as large") << QByteArray("drawing.wmf") << Format::Wmf << QSize(374, 214);
+    QTest::newRow("wmf twice as large")
+        << QByteArray("drawing.wmf") << Format::Wmf << QSize(374, 214);
     QTest::newRow("emf at its own size") << QByteArray("drawing.emf") << Format::Emf << QSize();
     QTest::newRow("emf squeezed") << QByteArray("drawing.emf") << Format::Emf << QSize(250, 80);
 }
@@ -273,9 +306,12 @@ void tst_metafile_text::libreOfficeDrawing()
     // The drawing (made by make-fixtures.sh) spans x 9..196, y 9..116 of its
     // SVG; places are given as fractions of that.
     auto at = [&](qreal svgX, qreal svgY) {
-        return QPoint(qRound((svgX - 9) / 187 * image.width()), qRound((svgY - 9) / 107 * image.height()));
+        return QPoint(qRound((svgX - 9) / 187 * image.width()),
+                      qRound((svgY - 9) / 107 * image.height()));
     };
-    auto area = [&](qreal x1, qreal y1, qreal x2, qreal y2) { return QRect(at(x1, y1), at(x2, y2)); };
+    auto area = [&](qreal x1, qreal y1, qreal x2, qreal y2) {
+        return QRect(at(x1, y1), at(x2, y2));
+    };
     QVERIFY2(pixelIs(image, at(40, 30), QColor(255, 0, 0)), "red rectangle");
     QVERIFY2(darkPixels(image, area(8, 8, 12, 52)) > 0, "the rectangle's black border");
     QVERIFY2(pixelIs(image, at(130, 20), QColor(0, 0, 255)), "blue triangle");

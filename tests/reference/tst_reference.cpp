@@ -68,8 +68,8 @@ QStringList tst_reference::storedNames(const ReferenceList& list)
 {
     QStringList names;
     QSqlQuery q(Db::SharedConnection());
-    q.exec(QStringLiteral("select ") + list.nameColumn + QStringLiteral(" from ") + list.table
-           + QStringLiteral(" order by id"));
+    q.exec(QStringLiteral("select ") + list.nameColumn + QStringLiteral(" from ") + list.table +
+           QStringLiteral(" order by id"));
     while (q.next())
         names << q.value(0).toString();
     return names;
@@ -89,12 +89,24 @@ void tst_reference::windowLooksAsListed_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<QStringList>("commands");
     QTest::addColumn<QStringList>("headings");
-    const QStringList withKeys{QStringLiteral("保存(&S)"), QStringLiteral("删除(&D)"), QStringLiteral("退出")};
-    QTest::newRow("grades") << "inputnianji" << "输入年级资料" << "年级名称" << withKeys << QStringList{QStringLiteral("年级名称")};
-    QTest::newRow("classes") << "inputbanji" << "处理班级资料" << "班级名称" << withKeys << QStringList{QStringLiteral("班级名称")};
-    QTest::newRow("subjects") << "inputkebie" << "输入科别" << "课程名称" << withKeys << QStringList{QStringLiteral("课程名称")};
-    QTest::newRow("majors") << "inputzhuanyeForm" << "输入专业" << "专业名称："
-                            << QStringList{QStringLiteral("保存"), QStringLiteral("删除"), QStringLiteral("退出")} << QStringList{QStringLiteral("id"), QStringLiteral("zhuanyemingcheng")};
+    const QStringList withKeys{QStringLiteral("保存(&S)"), QStringLiteral("删除(&D)"),
+                               QStringLiteral("退出")};
+    QTest::newRow("grades") << "inputnianji"
+                            << "输入年级资料"
+                            << "年级名称" << withKeys << QStringList{QStringLiteral("年级名称")};
+    QTest::newRow("classes") << "inputbanji"
+                             << "处理班级资料"
+                             << "班级名称" << withKeys << QStringList{QStringLiteral("班级名称")};
+    QTest::newRow("subjects") << "inputkebie"
+                              << "输入科别"
+                              << "课程名称" << withKeys << QStringList{QStringLiteral("课程名称")};
+    QTest::newRow("majors") << "inputzhuanyeForm"
+                            << "输入专业"
+                            << "专业名称："
+                            << QStringList{QStringLiteral("保存"), QStringLiteral("删除"),
+                                           QStringLiteral("退出")}
+                            << QStringList{QStringLiteral("id"),
+                                           QStringLiteral("zhuanyemingcheng")};
 }
 
 void tst_reference::windowLooksAsListed()
@@ -110,7 +122,9 @@ void tst_reference::windowLooksAsListed()
     QCOMPARE(window.objectName(), windowName);
     QCOMPARE(window.windowTitle(), caption);
     QCOMPARE(window.Label1->text(), label);
-    QCOMPARE((QStringList{window.Command1->text(), window.Command2->text(), window.Command3->text()}), commands);
+    QCOMPARE(
+        (QStringList{window.Command1->text(), window.Command2->text(), window.Command3->text()}),
+        commands);
     QCOMPARE(gridHeadings(window.DataGrid1), headings);
 
     // "退出" and Escape close the window.
@@ -123,14 +137,18 @@ void tst_reference::windowLooksAsListed()
     QVERIFY(!window.isVisible());
 }
 
-void tst_reference::savingStoresTheTextAsTyped_data() { addColumns(); }
+void tst_reference::savingStoresTheTextAsTyped_data()
+{
+    addColumns();
+}
 
 void tst_reference::savingStoresTheTextAsTyped()
 {
     QFETCH(QString, windowName);
     const ReferenceList& list = *ReferenceList::byWindow(windowName);
     ReferenceListForm window(list);
-    QAbstractItemModelTester tester(window.DataGrid1->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(window.DataGrid1->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
@@ -153,21 +171,26 @@ void tst_reference::savingStoresTheTextAsTyped()
     // The grid shows them in the order they were added.
     QCOMPARE(gridColumnTexts(window.DataGrid1, nameColumnOf(window)), typed);
     // Each row has an id of its own.
-    QCOMPARE(Db::scalar(QStringLiteral("select count(distinct id) from ") + list.table).toInt(), typed.size());
+    QCOMPARE(Db::scalar(QStringLiteral("select count(distinct id) from ") + list.table).toInt(),
+             typed.size());
 
     // A window opened again lists the same rows.
     ReferenceListForm again(list);
     QCOMPARE(again.DataGrid1->model()->rowCount(), typed.size());
 }
 
-void tst_reference::deletingAsksNothing_data() { addColumns(); }
+void tst_reference::deletingAsksNothing_data()
+{
+    addColumns();
+}
 
 void tst_reference::deletingAsksNothing()
 {
     QFETCH(QString, windowName);
     const ReferenceList& list = *ReferenceList::byWindow(windowName);
     ReferenceListForm window(list);
-    QAbstractItemModelTester tester(window.DataGrid1->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(window.DataGrid1->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     window.show();
     for (const char* name : {"一年级", "二年级", "三年级"}) {
         window.Text1->setText(QString::fromUtf8(name));
@@ -177,7 +200,8 @@ void tst_reference::deletingAsksNothing()
     clickGridCell(window.DataGrid1, 1, column);
     QTest::mouseClick(window.Command2, Qt::LeftButton);
     QVERIFY(Messages::recorded().isEmpty());
-    QCOMPARE(gridColumnTexts(window.DataGrid1, column), (QStringList{QStringLiteral("一年级"), QStringLiteral("三年级")}));
+    QCOMPARE(gridColumnTexts(window.DataGrid1, column),
+             (QStringList{QStringLiteral("一年级"), QStringLiteral("三年级")}));
     QCOMPARE(storedNames(list).size(), 2);
     QVERIFY(!storedNames(list).contains(QStringLiteral("二年级")));
 
@@ -190,7 +214,10 @@ void tst_reference::deletingAsksNothing()
     QVERIFY(Messages::recorded().isEmpty());
 }
 
-void tst_reference::deletingAnEmptyListDoesNothing_data() { addColumns(); }
+void tst_reference::deletingAnEmptyListDoesNothing_data()
+{
+    addColumns();
+}
 
 void tst_reference::deletingAnEmptyListDoesNothing()
 {
@@ -217,18 +244,23 @@ void tst_reference::deletedNameStaysWhereItWasUsed()
     clickGridCell(window.DataGrid1, 0);
     QTest::mouseClick(window.Command2, Qt::LeftButton);
     QCOMPARE(Db::scalar(QStringLiteral("select count(*) from banji")).toInt(), 0);
-    QCOMPARE(Db::scalar(QStringLiteral("select banji from student where id = ?"), {student}).toString(),
-             QStringLiteral("初二(1)班"));
+    QCOMPARE(
+        Db::scalar(QStringLiteral("select banji from student where id = ?"), {student}).toString(),
+        QStringLiteral("初二(1)班"));
 }
 
 void tst_reference::mainWindowOpensEachListOnce_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("windowName");
-    QTest::newRow("年级设置") << "bumenfenxi" << "inputnianji";
-    QTest::newRow("班级设置") << "bancishezhi" << "inputbanji";
-    QTest::newRow("专业设置") << "shezhizhuanye" << "inputzhuanyeForm";
-    QTest::newRow("课程设置") << "shujuguanli" << "inputkebie";
+    QTest::newRow("年级设置") << "bumenfenxi"
+                              << "inputnianji";
+    QTest::newRow("班级设置") << "bancishezhi"
+                              << "inputbanji";
+    QTest::newRow("专业设置") << "shezhizhuanye"
+                              << "inputzhuanyeForm";
+    QTest::newRow("课程设置") << "shujuguanli"
+                              << "inputkebie";
 }
 
 void tst_reference::mainWindowOpensEachListOnce()

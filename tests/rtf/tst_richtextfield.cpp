@@ -62,7 +62,8 @@ void tst_richtextfield::init()
 
 void tst_richtextfield::loadFileReplacesContent()
 {
-    writeFile(path(QStringLiteral("a.rtf")), "{\\rtf1\\ansi\\ansicpg936 {\\b \\'d6\\'d0\\'ce\\'c4}\\par}");
+    writeFile(path(QStringLiteral("a.rtf")),
+              "{\\rtf1\\ansi\\ansicpg936 {\\b \\'d6\\'d0\\'ce\\'c4}\\par}");
     writeFile(path(QStringLiteral("b.rtf")), "{\\rtf1 second}");
     RichTextField field;
     field.setPlainText(QStringLiteral("old"));
@@ -81,7 +82,8 @@ void tst_richtextfield::loadFileErrors()
     QCOMPARE(field.toPlainText(), QStringLiteral("kept"));
 
     // A file that is not RTF shows as text; an empty one as nothing.
-    writeFile(path(QStringLiteral("plain.txt")), QByteArray("plain ") + QString::fromUtf8("文字").toUtf8());
+    writeFile(path(QStringLiteral("plain.txt")),
+              QByteArray("plain ") + QString::fromUtf8("文字").toUtf8());
     QVERIFY(field.loadFile(path(QStringLiteral("plain.txt"))));
     QCOMPARE(field.toPlainText(), QString::fromUtf8("plain 文字"));
     writeFile(path(QStringLiteral("empty.rtf")), QByteArray());
@@ -139,7 +141,8 @@ void tst_richtextfield::changeNotification()
     field.setEmpty();
     QCOMPARE(changed.count(), 3);
     // A load is one change, however long the document.
-    writeFile(path(QStringLiteral("long.rtf")), "{\\rtf1 " + QByteArray("word ").repeated(1000) + "\\par more}");
+    writeFile(path(QStringLiteral("long.rtf")),
+              "{\\rtf1 " + QByteArray("word ").repeated(1000) + "\\par more}");
     QVERIFY(field.loadFile(path(QStringLiteral("long.rtf"))));
     QCOMPARE(changed.count(), 4);
     // The field keeps working on the loaded document.
@@ -160,7 +163,8 @@ void tst_richtextfield::lengthAndSelection()
     field.setSelLength(3);
     QCOMPARE(field.selStart(), 1);
     QCOMPARE(field.selLength(), 3);
-    QCOMPARE(field.textCursor().selectedText(), QString(QString::fromUtf8("文") + QChar::ParagraphSeparator + QStringLiteral("a")));
+    QCOMPARE(field.textCursor().selectedText(),
+             QString(QString::fromUtf8("文") + QChar::ParagraphSeparator + QStringLiteral("a")));
     field.setSelLength(100); // clamped to the text
     QCOMPARE(field.selLength(), 5);
     field.setSelStart(-4);

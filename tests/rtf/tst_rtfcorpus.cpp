@@ -92,7 +92,8 @@ void tst_rtfcorpus::initTestCase()
     // Our RTF of every fixture and of a document built here, converted to
     // text by LibreOffice in one run.
     QStringList files;
-    const QStringList fixtures = QDir(QStringLiteral(RTF_FIXTURES)).entryList({QStringLiteral("*.rtf")});
+    const QStringList fixtures =
+        QDir(QStringLiteral(RTF_FIXTURES)).entryList({QStringLiteral("*.rtf")});
     for (const QString& name : fixtures) {
         QTextDocument doc;
         QVERIFY(RtfReader::read(readFile(fixture(name)), &doc));
@@ -112,9 +113,12 @@ void tst_rtfcorpus::initTestCase()
     QProcess lo;
     lo.setProcessChannelMode(QProcess::MergedChannels);
     QStringList args{QStringLiteral("--headless"),
-                     QStringLiteral("-env:UserInstallation=file://") + m_dir.filePath(QStringLiteral("profile")),
-                     QStringLiteral("--convert-to"), QStringLiteral("txt:Text (encoded):UTF8"),
-                     QStringLiteral("--outdir"), m_dir.filePath(QStringLiteral("txt"))};
+                     QStringLiteral("-env:UserInstallation=file://") +
+                         m_dir.filePath(QStringLiteral("profile")),
+                     QStringLiteral("--convert-to"),
+                     QStringLiteral("txt:Text (encoded):UTF8"),
+                     QStringLiteral("--outdir"),
+                     m_dir.filePath(QStringLiteral("txt"))};
     lo.start(m_libreOffice, args + files);
     if (!lo.waitForFinished(300000) || lo.exitCode() != 0)
         m_conversionError = QString::fromLocal8Bit(lo.readAll());
@@ -126,10 +130,14 @@ void tst_rtfcorpus::readsWhatOthersWrote_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<int>("pictures");
 
-    QTest::newRow("pandoc question") << "pandoc-question.rtf" << "question.txt" << 1;
-    QTest::newRow("LibreOffice question") << "lo-question.rtf" << "question.txt" << 1;
-    QTest::newRow("pandoc formats") << "pandoc-formats.rtf" << "formats.txt" << 0;
-    QTest::newRow("LibreOffice formats") << "lo-formats.rtf" << "formats.txt" << 0;
+    QTest::newRow("pandoc question") << "pandoc-question.rtf"
+                                     << "question.txt" << 1;
+    QTest::newRow("LibreOffice question") << "lo-question.rtf"
+                                          << "question.txt" << 1;
+    QTest::newRow("pandoc formats") << "pandoc-formats.rtf"
+                                    << "formats.txt" << 0;
+    QTest::newRow("LibreOffice formats") << "lo-formats.rtf"
+                                         << "formats.txt" << 0;
 }
 
 void tst_rtfcorpus::readsWhatOthersWrote()
@@ -165,14 +173,16 @@ void tst_rtfcorpus::formatsFromOthers()
     QTextDocument lo;
     RtfReader::read(readFile(fixture(QStringLiteral("lo-formats.rtf"))), &lo);
     QVERIFY(formatAt(lo, QString::fromUtf8("考试说明")).fontWeight() >= QFont::Bold);
-    QCOMPARE(lo.find(QString::fromUtf8("考试说明")).block().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+    QCOMPARE(lo.find(QString::fromUtf8("考试说明")).block().blockFormat().alignment() &
+                 Qt::AlignHorizontal_Mask,
              Qt::AlignHCenter);
     QCOMPARE(formatAt(lo, QString::fromUtf8("三")).foreground().color(), QColor(255, 0, 0));
     QVERIFY(formatAt(lo, QStringLiteral("100")).fontUnderline());
     QVERIFY(formatAt(lo, QString::fromUtf8("请用")).fontItalic());
     QVERIFY(formatAt(lo, QString::fromUtf8("作废")).fontStrikeOut());
     QCOMPARE(formatAt(lo, QStringLiteral("H2O")).verticalAlignment(), QTextCharFormat::AlignNormal);
-    QCOMPARE(formatAt(lo, QStringLiteral("2O")).verticalAlignment(), QTextCharFormat::AlignSubScript);
+    QCOMPARE(formatAt(lo, QStringLiteral("2O")).verticalAlignment(),
+             QTextCharFormat::AlignSubScript);
     QVERIFY(lo.find(QString::fromUtf8("请用")).block().blockFormat().leftMargin() > 30);
 }
 
@@ -181,10 +191,14 @@ void tst_rtfcorpus::libreOfficeReadsOurs_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("pandoc question") << "ours-pandoc-question" << sourceText(QStringLiteral("question.txt"));
-    QTest::newRow("LibreOffice question") << "ours-lo-question" << sourceText(QStringLiteral("question.txt"));
-    QTest::newRow("pandoc formats") << "ours-pandoc-formats" << sourceText(QStringLiteral("formats.txt"));
-    QTest::newRow("LibreOffice formats") << "ours-lo-formats" << sourceText(QStringLiteral("formats.txt"));
+    QTest::newRow("pandoc question")
+        << "ours-pandoc-question" << sourceText(QStringLiteral("question.txt"));
+    QTest::newRow("LibreOffice question")
+        << "ours-lo-question" << sourceText(QStringLiteral("question.txt"));
+    QTest::newRow("pandoc formats")
+        << "ours-pandoc-formats" << sourceText(QStringLiteral("formats.txt"));
+    QTest::newRow("LibreOffice formats")
+        << "ours-lo-formats" << sourceText(QStringLiteral("formats.txt"));
     QTextDocument built;
     buildQuestion(built);
     QTest::newRow("built here") << "ours-built" << plainText(built);
@@ -197,7 +211,8 @@ void tst_rtfcorpus::libreOfficeReadsOurs()
     QVERIFY2(m_conversionError.isEmpty(), qPrintable(m_conversionError));
     QFETCH(QString, file);
     QFETCH(QString, expected);
-    const QByteArray text = readFile(m_dir.filePath(QStringLiteral("txt/") + file + QStringLiteral(".txt")));
+    const QByteArray text =
+        readFile(m_dir.filePath(QStringLiteral("txt/") + file + QStringLiteral(".txt")));
     QVERIFY2(!text.isEmpty(), qPrintable(file));
     QCOMPARE(normalized(QString::fromUtf8(text)), normalized(expected));
 }

@@ -15,12 +15,12 @@ namespace {
 // A document around a body, with a font table that has the usual suspects.
 QByteArray doc(const QByteArray& body, const QByteArray& codePage = "936")
 {
-    return "{\\rtf1\\ansi\\ansicpg" + codePage
-           + "\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}{\\f1\\froman\\fcharset0 Times New "
-             "Roman;}{\\f2\\ftech\\fcharset2 Symbol;}{\\f3\\fnil\\fcharset136 MingLiU;}"
-             "{\\f4\\fnil\\fcharset128 MS Mincho;}{\\f5\\fnil\\fcharset129 Gulim;}}"
-             "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\\pard "
-           + body + "\\par}";
+    return "{\\rtf1\\ansi\\ansicpg" + codePage +
+           "\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}{\\f1\\froman\\fcharset0 Times New "
+           "Roman;}{\\f2\\ftech\\fcharset2 Symbol;}{\\f3\\fnil\\fcharset136 MingLiU;}"
+           "{\\f4\\fnil\\fcharset128 MS Mincho;}{\\f5\\fnil\\fcharset129 Gulim;}}"
+           "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\\pard " +
+           body + "\\par}";
 }
 
 QByteArray pict(const QByteArray& words, const QByteArray& data, bool binary = false)
@@ -55,16 +55,16 @@ QByteArray wbitmapBytes()
 // A WMF header (no placeable header) and an end record: a valid, empty metafile.
 QByteArray wmfBytes()
 {
-    const unsigned char bytes[] = {1, 0, 9, 0, 0, 3, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                   3, 0, 0, 0, 0, 0};
+    const unsigned char bytes[] = {1, 0, 9, 0, 0, 3, 12, 0, 0, 0, 0, 0,
+                                   0, 0, 0, 0, 0, 0, 3,  0, 0, 0, 0, 0};
     return QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
 QByteArray emfBytes()
 {
     QByteArray header(88, '\0');
-    header[0] = 1;           // EMR_HEADER
-    header[4] = 88;          // record size
+    header[0] = 1;  // EMR_HEADER
+    header[4] = 88; // record size
     header.replace(40, 4, " EMF");
     return header;
 }
@@ -107,10 +107,13 @@ void tst_rtfreader::text_data()
         << doc("\\f1 \\'d6\\'d0\\'ce\\'c4") << zhongwen;
     QTest::newRow("ansicpg1252") << doc("\\f1 caf\\'e9", "1252") << QString::fromUtf8("café");
     QTest::newRow("Big5") << doc("\\f3 \\'a4\\'a4\\'a4\\'e5", "1252") << zhongwen;
-    QTest::newRow("Shift-JIS") << doc("\\f4 \\'93\\'fa\\'96\\'7b", "1252") << QString::fromUtf8("日本");
-    QTest::newRow("charset 129") << doc("\\f5 \\'c7\\'d1\\'b1\\'b9", "1252") << QString::fromUtf8("한국");
-    QTest::newRow("dbch font decides") << doc("\\f1\\loch\\af1\\hich\\af1\\dbch\\af0 \\'d6\\'d0", "1252")
-                                       << QString::fromUtf8("中");
+    QTest::newRow("Shift-JIS") << doc("\\f4 \\'93\\'fa\\'96\\'7b", "1252")
+                               << QString::fromUtf8("日本");
+    QTest::newRow("charset 129") << doc("\\f5 \\'c7\\'d1\\'b1\\'b9", "1252")
+                                 << QString::fromUtf8("한국");
+    QTest::newRow("dbch font decides")
+        << doc("\\f1\\loch\\af1\\hich\\af1\\dbch\\af0 \\'d6\\'d0", "1252")
+        << QString::fromUtf8("中");
     QTest::newRow("uc1") << doc("\\uc1\\u20013?\\u25991?") << zhongwen;
     QTest::newRow("uc0") << doc("\\uc0\\u20013\\u25991 x") << zhongwen + QLatin1String("x");
     QTest::newRow("uc2 with GBK fallback")
@@ -119,29 +122,35 @@ void tst_rtfreader::text_data()
     QTest::newRow("surrogate pair") << doc("\\u-10179?\\u-8704?") << QString::fromUtf8("😀");
     QTest::newRow("uc restored at group end")
         << doc("{\\uc2\\u20013\\'d6\\'d0}\\u25991?x") << zhongwen + QLatin1String("x");
-    QTest::newRow("fallback control word skipped") << doc("\\u8220\\ldblquote x")
-                                                   << QString::fromUtf8("“x");
+    QTest::newRow("fallback control word skipped")
+        << doc("\\u8220\\ldblquote x") << QString::fromUtf8("“x");
     QTest::newRow("Symbol font bytes") << doc("{\\f2 \\'61\\'62\\'b3}") << QString::fromUtf8("αβ≥");
     QTest::newRow("Symbol font private-use u") << doc("{\\f2 \\u-3999?}") << QString::fromUtf8("α");
     QTest::newRow("escaped characters") << doc("a\\\\b\\{c\\}") << QStringLiteral("a\\b{c}");
     QTest::newRow("special characters")
         << doc("a\\tab b\\line c\\~d\\emdash\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote")
         << QString::fromUtf8("a\tb\nc d—–•‘’“”");
-    QTest::newRow("paragraphs") << doc("one\\par two\\par\\par three") << QStringLiteral("one\ntwo\n\nthree");
-    QTest::newRow("line ends in the file are not text") << doc("ab\r\ncd\nef") << QStringLiteral("abcdef");
+    QTest::newRow("paragraphs") << doc("one\\par two\\par\\par three")
+                                << QStringLiteral("one\ntwo\n\nthree");
+    QTest::newRow("line ends in the file are not text")
+        << doc("ab\r\ncd\nef") << QStringLiteral("abcdef");
     QTest::newRow("old destinations do not leak")
-        << doc("{\\info{\\title T}{\\author A}}{\\stylesheet{\\s1 Heading;}}{\\header H}{\\footer F}"
+        << doc("{\\info{\\title T}{\\author A}}{\\stylesheet{\\s1 Heading;}}{\\header H}{\\footer "
+               "F}"
                "a{\\footnote N}{\\pntext 1.}{\\listtext 2.}b{\\*\\unknown U}{\\*\\bkmkstart K}c")
         << QStringLiteral("abc");
-    QTest::newRow("field result") << doc("{\\field{\\*\\fldinst PAGE}{\\fldrslt 7}}") << QStringLiteral("7");
+    QTest::newRow("field result") << doc("{\\field{\\*\\fldinst PAGE}{\\fldrslt 7}}")
+                                  << QStringLiteral("7");
     QTest::newRow("object by its result")
         << doc("{\\object\\objemb{\\*\\objclass Equation.3}{\\*\\objdata 0102ff}{\\result x=1}}")
         << QStringLiteral("x=1");
-    QTest::newRow("upr reads ud") << doc("{\\upr{a}{\\*\\ud{\\u20013?}}}") << QString::fromUtf8("中");
+    QTest::newRow("upr reads ud") << doc("{\\upr{a}{\\*\\ud{\\u20013?}}}")
+                                  << QString::fromUtf8("中");
     QTest::newRow("hidden text") << doc("a{\\v hidden}b") << QStringLiteral("ab");
     QTest::newRow("trailing NUL and junk")
         << QByteArray("{\\rtf1 abc}\0\0junk {more}", 25) << QStringLiteral("abc");
-    QTest::newRow("leading white space") << QByteArray("\r\n {\\rtf1 abc}") << QStringLiteral("abc");
+    QTest::newRow("leading white space")
+        << QByteArray("\r\n {\\rtf1 abc}") << QStringLiteral("abc");
     QTest::newRow("NUL inside text") << QByteArray("{\\rtf1 a\0b}", 11) << QStringLiteral("ab");
 }
 
@@ -219,8 +228,10 @@ void tst_rtfreader::characterFormats()
     QTEST(f.fontPointSize(), "points");
     QFETCH(QColor, foreground);
     QFETCH(QColor, background);
-    QCOMPARE(f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color() : QColor(), foreground);
-    QCOMPARE(f.hasProperty(QTextFormat::BackgroundBrush) ? f.background().color() : QColor(), background);
+    QCOMPARE(f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color() : QColor(),
+             foreground);
+    QCOMPARE(f.hasProperty(QTextFormat::BackgroundBrush) ? f.background().color() : QColor(),
+             background);
     QTEST(int(f.verticalAlignment()), "vertical");
 }
 
@@ -259,9 +270,10 @@ void tst_rtfreader::pictures_data()
                                      pngBytes(image))
                              << QSize(40, 20) << true;
     QTest::newRow("pngblip as binary")
-        << pict("\\pngblip\\picwgoal1200\\pichgoal600", pngBytes(image), true) << QSize(80, 40) << true;
-    QTest::newRow("jpegblip") << pict("\\jpegblip\\picw40\\pich20", jpegBytes(image)) << QSize(40, 20)
-                              << true;
+        << pict("\\pngblip\\picwgoal1200\\pichgoal600", pngBytes(image), true) << QSize(80, 40)
+        << true;
+    QTest::newRow("jpegblip") << pict("\\jpegblip\\picw40\\pich20", jpegBytes(image))
+                              << QSize(40, 20) << true;
     QTest::newRow("dibitmap") << pict("\\dibitmap0\\picw40\\pich20\\picwgoal600\\pichgoal300",
                                       dibBytes(image))
                               << QSize(40, 20) << true;
@@ -269,16 +281,17 @@ void tst_rtfreader::pictures_data()
                                      "\\wbmwidthbytes2\\picwgoal240\\pichgoal30",
                                      wbitmapBytes())
                              << QSize(16, 2) << false;
-    QTest::newRow("wmetafile") << pict("\\wmetafile8\\picw2540\\pich1270\\picwgoal1440\\pichgoal720",
-                                       wmfBytes())
+    QTest::newRow("wmetafile") << pict(
+                                      "\\wmetafile8\\picw2540\\pich1270\\picwgoal1440\\pichgoal720",
+                                      wmfBytes())
                                << QSize(96, 48) << false;
-    QTest::newRow("wmetafile sized by picw") << pict("\\wmetafile8\\picw2540\\pich1270", wmfBytes())
-                                             << QSize(96, 48) << false;
+    QTest::newRow("wmetafile sized by picw")
+        << pict("\\wmetafile8\\picw2540\\pich1270", wmfBytes()) << QSize(96, 48) << false;
     QTest::newRow("emfblip") << pict("\\emfblip\\picwgoal900\\pichgoal450", emfBytes())
                              << QSize(60, 30) << false;
     QTest::newRow("shppict read, nonshppict skipped")
-        << "{\\*\\shppict" + pict("\\pngblip\\picwgoal600\\pichgoal300", pngBytes(image))
-               + "}{\\nonshppict" + pict("\\wmetafile8\\picwgoal6000\\pichgoal6000", wmfBytes()) + "}"
+        << "{\\*\\shppict" + pict("\\pngblip\\picwgoal600\\pichgoal300", pngBytes(image)) +
+               "}{\\nonshppict" + pict("\\wmetafile8\\picwgoal6000\\pichgoal6000", wmfBytes()) + "}"
         << QSize(40, 20) << true;
 }
 
@@ -356,7 +369,8 @@ void tst_rtfreader::table()
 void tst_rtfreader::hyperlinkField()
 {
     QTextDocument document;
-    read(doc("see {\\field{\\*\\fldinst{ HYPERLINK \"http://example.org/a\" }}{\\fldrslt{\\ul here}}}."),
+    read(doc("see {\\field{\\*\\fldinst{ HYPERLINK \"http://example.org/a\" }}{\\fldrslt{\\ul "
+             "here}}}."),
          document);
     QCOMPARE(plainText(document), QStringLiteral("see here."));
     const QTextCharFormat f = formatAt(document, QStringLiteral("here"));
@@ -380,37 +394,43 @@ void tst_rtfreader::hostile_data()
     QTest::addColumn<QByteArray>("rtf");
     QTest::addColumn<QString>("textStart"); // what must still be read before the trouble
 
-    QTest::newRow("deep nesting") << "{\\rtf1 ok" + QByteArray(200000, '{') + "x" + QByteArray(200000, '}')
+    QTest::newRow("deep nesting") << "{\\rtf1 ok" + QByteArray(200000, '{') + "x" +
+                                         QByteArray(200000, '}')
                                   << QStringLiteral("ok");
-    QTest::newRow("unclosed groups") << "{\\rtf1 ok" + QByteArray(5000, '{') << QStringLiteral("ok");
-    QTest::newRow("bin past the end") << QByteArray("{\\rtf1 ok{\\pict\\pngblip\\bin999999999 abc")
-                                      << QStringLiteral("ok");
-    QTest::newRow("bin in text past the end") << QByteArray("{\\rtf1 ok\\bin2147483647 ab")
-                                              << QStringLiteral("ok");
-    QTest::newRow("huge numbers") << QByteArray("{\\rtf1 ok\\fs99999999999999999999\\li-99999999999999"
-                                                "\\u99999999999999\\uc2147483647 x}")
+    QTest::newRow("unclosed groups")
+        << "{\\rtf1 ok" + QByteArray(5000, '{') << QStringLiteral("ok");
+    QTest::newRow("bin past the end")
+        << QByteArray("{\\rtf1 ok{\\pict\\pngblip\\bin999999999 abc") << QStringLiteral("ok");
+    QTest::newRow("bin in text past the end")
+        << QByteArray("{\\rtf1 ok\\bin2147483647 ab") << QStringLiteral("ok");
+    QTest::newRow("huge numbers") << QByteArray(
+                                         "{\\rtf1 ok\\fs99999999999999999999\\li-99999999999999"
+                                         "\\u99999999999999\\uc2147483647 x}")
                                   << QStringLiteral("ok");
     QTest::newRow("huge declared picture")
-        << QByteArray("{\\rtf1 ok{\\pict\\wmetafile8\\picw2147483647\\pich2147483647\\picwgoal2147483647"
-                      "\\pichgoal2147483647\\picscalex2147483647 0100090000}}")
+        << QByteArray(
+               "{\\rtf1 ok{\\pict\\wmetafile8\\picw2147483647\\pich2147483647\\picwgoal2147483647"
+               "\\pichgoal2147483647\\picscalex2147483647 0100090000}}")
         << QStringLiteral("ok");
-    QTest::newRow("huge wbitmap") << QByteArray("{\\rtf1 ok{\\pict\\wbitmap0\\picw100000\\pich100000"
-                                                "\\wbmbitspixel32\\wbmwidthbytes400000 ffff}}")
+    QTest::newRow("huge wbitmap") << QByteArray(
+                                         "{\\rtf1 ok{\\pict\\wbitmap0\\picw100000\\pich100000"
+                                         "\\wbmbitspixel32\\wbmwidthbytes400000 ffff}}")
                                   << QStringLiteral("ok");
     QTest::newRow("many huge pictures")
-        << "{\\rtf1 ok"
-               + QByteArray("{\\pict\\emfblip\\picwgoal61440\\pichgoal61440 00}").repeated(200) + "}"
+        << "{\\rtf1 ok" +
+               QByteArray("{\\pict\\emfblip\\picwgoal61440\\pichgoal61440 00}").repeated(200) + "}"
         << QStringLiteral("ok");
     QTest::newRow("stray escapes") << QByteArray("{\\rtf1 ok\\'\\'\\'zz\\") << QStringLiteral("ok");
-    QTest::newRow("many columns") << "{\\rtf1 ok\\par\\trowd" + QByteArray("\\cellx1").repeated(100000)
-                                         + "\\intbl x\\cell\\row}"
+    QTest::newRow("many columns") << "{\\rtf1 ok\\par\\trowd" +
+                                         QByteArray("\\cellx1").repeated(100000) +
+                                         "\\intbl x\\cell\\row}"
                                   << QStringLiteral("ok");
-    QTest::newRow("many cells") << "{\\rtf1 ok\\par\\trowd\\cellx100\\cellx200"
-                                       + QByteArray("\\intbl a\\cell b\\cell c\\cell\\row").repeated(20000)
-                                       + "}"
-                                << QStringLiteral("ok");
-    QTest::newRow("long control word") << "{\\rtf1 ok\\" + QByteArray(100000, 'a') + "1 x}"
-                                       << QStringLiteral("ok");
+    QTest::newRow("many cells")
+        << "{\\rtf1 ok\\par\\trowd\\cellx100\\cellx200" +
+               QByteArray("\\intbl a\\cell b\\cell c\\cell\\row").repeated(20000) + "}"
+        << QStringLiteral("ok");
+    QTest::newRow("long control word")
+        << "{\\rtf1 ok\\" + QByteArray(100000, 'a') + "1 x}" << QStringLiteral("ok");
 }
 
 void tst_rtfreader::hostile()

@@ -89,7 +89,8 @@ void tst_rtfwriter::text_data()
     QTest::newRow("ASCII") << QStringLiteral("plain words");
     QTest::newRow("Chinese") << QString::fromUtf8("下列哪一个是正确答案？");
     QTest::newRow("RTF specials") << QStringLiteral("a\\b {c} d;");
-    QTest::newRow("tab and line break") << QString(QStringLiteral("a\tb") + QChar::LineSeparator + QStringLiteral("c"));
+    QTest::newRow("tab and line break")
+        << QString(QStringLiteral("a\tb") + QChar::LineSeparator + QStringLiteral("c"));
     QTest::newRow("paragraphs") << QStringLiteral("one\ntwo\n\nthree");
     QTest::newRow("outside the BMP") << QString::fromUtf8("𠀀 and 😀");
     QTest::newRow("mixed") << QString::fromUtf8("α+β≥γ，H₂O ½ €");
@@ -155,8 +156,9 @@ void tst_rtfwriter::characterFormats()
     QCOMPARE(got.fontUnderline(), format.fontUnderline());
     QCOMPARE(got.fontStrikeOut(), format.fontStrikeOut());
     QCOMPARE(got.verticalAlignment(), format.verticalAlignment());
-    const double size = format.hasProperty(QTextFormat::FontPointSize) ? format.fontPointSize()
-                                                                        : doc.defaultFont().pointSizeF();
+    const double size = format.hasProperty(QTextFormat::FontPointSize)
+                            ? format.fontPointSize()
+                            : doc.defaultFont().pointSizeF();
     QCOMPARE(got.fontPointSize(), size);
     if (format.hasProperty(QTextFormat::ForegroundBrush))
         QCOMPARE(got.foreground().color(), format.foreground().color());
@@ -196,7 +198,8 @@ void tst_rtfwriter::paragraphFormats()
     QTextDocument back;
     roundTrip(doc, back);
     QCOMPARE(back.blockCount(), 3);
-    QCOMPARE(back.findBlockByNumber(0).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QCOMPARE(back.findBlockByNumber(0).blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+             Qt::AlignHCenter);
     const QTextBlockFormat got = back.findBlockByNumber(1).blockFormat();
     QCOMPARE(got.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     QCOMPARE(got.leftMargin(), 40.0);
@@ -206,7 +209,8 @@ void tst_rtfwriter::paragraphFormats()
     QCOMPARE(got.bottomMargin(), 10.0);
     QCOMPARE(got.lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
     QCOMPARE(got.lineHeight(), 150.0);
-    QCOMPARE(back.findBlockByNumber(2).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignJustify);
+    QCOMPARE(back.findBlockByNumber(2).blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+             Qt::AlignJustify);
 }
 
 void tst_rtfwriter::pictures_data()
@@ -216,9 +220,12 @@ void tst_rtfwriter::pictures_data()
     QTest::addColumn<QByteArray>("blip"); // how the picture is written
 
     const QImage image = testImage(40, 20);
-    QTest::newRow("pasted picture") << QByteArray() << int(RtfImage::None) << QByteArray("\\pngblip");
-    QTest::newRow("read as PNG") << pngBytes(image) << int(RtfImage::Png) << QByteArray("\\pngblip");
-    QTest::newRow("read as JPEG") << jpegBytes(image) << int(RtfImage::Jpeg) << QByteArray("\\jpegblip");
+    QTest::newRow("pasted picture")
+        << QByteArray() << int(RtfImage::None) << QByteArray("\\pngblip");
+    QTest::newRow("read as PNG") << pngBytes(image) << int(RtfImage::Png)
+                                 << QByteArray("\\pngblip");
+    QTest::newRow("read as JPEG") << jpegBytes(image) << int(RtfImage::Jpeg)
+                                  << QByteArray("\\jpegblip");
 }
 
 void tst_rtfwriter::pictures()
@@ -297,7 +304,8 @@ void tst_rtfwriter::hyperlink()
     QTextDocument back;
     roundTrip(doc, back);
     QCOMPARE(back.toPlainText(), QStringLiteral("see here"));
-    QCOMPARE(formatAt(back, QStringLiteral("here")).anchorHref(), QStringLiteral("http://example.org/?a=1&b=%222%22"));
+    QCOMPARE(formatAt(back, QStringLiteral("here")).anchorHref(),
+             QStringLiteral("http://example.org/?a=1&b=%222%22"));
 }
 
 void tst_rtfwriter::range()

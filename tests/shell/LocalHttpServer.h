@@ -38,7 +38,10 @@ public:
         return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
     }
 
-    void setResponse(const QByteArray& path, const Response& response) { m_responses.insert(path, response); }
+    void setResponse(const QByteArray& path, const Response& response)
+    {
+        m_responses.insert(path, response);
+    }
 
     bool start() { return m_server.listen(QHostAddress::LocalHost, m_port); }
     void stop() { m_server.close(); }
@@ -64,7 +67,8 @@ private:
             const QByteArray path = line.value(1);
             m_requests << QString::fromLatin1(method + ' ' + path);
 
-            const Response response = m_responses.value(path, Response{404, "text/plain", "not found"});
+            const Response response =
+                m_responses.value(path, Response{404, "text/plain", "not found"});
             QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " X\r\n";
             head += "Content-Type: " + response.contentType + "\r\n";
             head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";

@@ -3,9 +3,9 @@
 // Helpers of the shell tests: teacher rows, and answering the login window
 // that the main window opens modally while it loads.
 #include "common/db/Database.h"
+#include "common/ui/DataGrid.h"
 #include "common/util/NewId.h"
 #include "common/util/PasswordHash.h"
-#include "common/ui/DataGrid.h"
 #include "examadmin/shell/frmLogin.h"
 
 #include <QApplication>
@@ -29,16 +29,19 @@ inline QString addTeacher(const QString& loginName, const QString& password, con
 {
     static int added = 0;
     const QString id = QStringLiteral("9%1").arg(++added, 17, 10, QLatin1Char('0'));
-    Db::exec(QStringLiteral("insert into teacher (id, loginname, pw, chineseName, xingbie, jiaoshizhenghao, qx) "
-                            "values (?, ?, ?, ?, ?, ?, ?)"),
-             {id, loginName, storedPw.isEmpty() ? PasswordHash::hash(password) : storedPw, name, QString(),
-              QString(), rights});
+    Db::exec(
+        QStringLiteral(
+            "insert into teacher (id, loginname, pw, chineseName, xingbie, jiaoshizhenghao, qx) "
+            "values (?, ?, ?, ?, ?, ?, ?)"),
+        {id, loginName, storedPw.isEmpty() ? PasswordHash::hash(password) : storedPw, name,
+         QString(), QString(), rights});
     return id;
 }
 
 inline QVariant teacherValue(const QString& loginName, const QString& column)
 {
-    return Db::scalar(QStringLiteral("select ") + column + QStringLiteral(" from teacher where loginname = ?"),
+    return Db::scalar(QStringLiteral("select ") + column +
+                          QStringLiteral(" from teacher where loginname = ?"),
                       {loginName});
 }
 
@@ -63,7 +66,8 @@ inline void clickGridCell(DataGrid* grid, int row, int column = 0)
 {
     const QModelIndex index = grid->model()->index(row, column);
     grid->scrollTo(index);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(index).center());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid->visualRect(index).center());
 }
 
 // The texts of one grid column, top to bottom.
@@ -90,9 +94,7 @@ class LoginAnswer : public QObject
 {
 public:
     LoginAnswer(const QString& name, const QString& password, bool cancel = false)
-        : m_name(name)
-        , m_password(password)
-        , m_cancel(cancel)
+        : m_name(name), m_password(password), m_cancel(cancel)
     {
         m_timer.setInterval(5);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tryAnswer(); });
@@ -145,8 +147,7 @@ private:
 
 // Runs the action once a visible top-level window of that class appears
 // (in a modal loop that is about to start), polling every few milliseconds.
-template <class Window>
-void whenShown(QObject* context, std::function<void(Window*)> action)
+template <class Window> void whenShown(QObject* context, std::function<void(Window*)> action)
 {
     auto* timer = new QTimer(context);
     timer->setInterval(5);

@@ -104,24 +104,28 @@ void tst_accounts::rightsWindowLooksAsDesigned()
 {
     addTeacher(QStringLiteral("zhang"), QStringLiteral("zhang123"), QStringLiteral("张老师"));
     QuanXian window;
-    QAbstractItemModelTester tester(window.DataGrid1->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(window.DataGrid1->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(window.windowTitle(), QStringLiteral("权限管理"));
-    QCOMPARE(gridHeadings(window.DataGrid1), (QStringList{QStringLiteral("登录名称"), QStringLiteral("姓名"),
-                                                          QStringLiteral("教师证号")}));
+    QCOMPARE(gridHeadings(window.DataGrid1),
+             (QStringList{QStringLiteral("登录名称"), QStringLiteral("姓名"),
+                          QStringLiteral("教师证号")}));
     QCOMPARE(window.DataGrid1->model()->rowCount(), 2);
     QStringList captions;
     for (QCheckBox* box : window.Check1)
         captions << box->text();
-    QCOMPARE(captions, (QStringList{QStringLiteral("考题管理"), QStringLiteral("学生管理"), QStringLiteral("员工设置"),
-                                    QStringLiteral("后台管理"), QStringLiteral("系统管理")}));
+    QCOMPARE(captions, (QStringList{QStringLiteral("考题管理"), QStringLiteral("学生管理"),
+                                    QStringLiteral("员工设置"), QStringLiteral("后台管理"),
+                                    QStringLiteral("系统管理")}));
     QCOMPARE(window.Command1->text(), QStringLiteral("读取权限"));
     QCOMPARE(window.Command2->text(), QStringLiteral("保存权限"));
     QCOMPARE(window.Command3->text(), QStringLiteral("退出"));
 
     // The boxes show the teacher the grid starts on.
     const QString loginOfFirst = window.DataGrid1->model()->index(0, 0).data().toString();
-    const QList<bool> expected = loginOfFirst == QLatin1String("aaa") ? QList<bool>{true, true, true, true, true}
-                                                                      : QList<bool>{false, false, false, false, false};
+    const QList<bool> expected = loginOfFirst == QLatin1String("aaa")
+                                     ? QList<bool>{true, true, true, true, true}
+                                     : QList<bool>{false, false, false, false, false};
     QCOMPARE(boxes(window), expected);
 
     // Escape closes.
@@ -135,8 +139,10 @@ void tst_accounts::boxesStoreTheRightsText_data()
 {
     QTest::addColumn<QList<bool>>("ticks");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("考题管理 and 后台管理") << QList<bool>{true, false, false, true, false} << "/考题管理/后台管理";
-    QTest::newRow("all five") << QList<bool>{true, true, true, true, true} << "/考题管理/学生管理/员工设置/后台管理/系统管理";
+    QTest::newRow("考题管理 and 后台管理")
+        << QList<bool>{true, false, false, true, false} << "/考题管理/后台管理";
+    QTest::newRow("all five") << QList<bool>{true, true, true, true, true}
+                              << "/考题管理/学生管理/员工设置/后台管理/系统管理";
     QTest::newRow("员工设置 only") << QList<bool>{false, false, true, false, false} << "/员工设置";
     QTest::newRow("系统管理 only") << QList<bool>{false, false, false, false, true} << "/系统管理";
 }
@@ -161,14 +167,15 @@ void tst_accounts::boxesStoreTheRightsText()
     QVERIFY(!cleared.isNull());
     QCOMPARE(cleared.toString(), QString());
     // The other account was not touched.
-    QCOMPARE(teacherValue(QStringLiteral("aaa"), QStringLiteral("qx")).toString(), DeliveredData::allRights());
+    QCOMPARE(teacherValue(QStringLiteral("aaa"), QStringLiteral("qx")).toString(),
+             DeliveredData::allRights());
     QVERIFY(Messages::recorded().isEmpty());
 }
 
 void tst_accounts::viewingATeacherReadsAndNormalises_data()
 {
-    QTest::addColumn<QVariant>("previous");   // rights of the teacher viewed before
-    QTest::addColumn<QVariant>("viewed");     // rights of the teacher then viewed
+    QTest::addColumn<QVariant>("previous"); // rights of the teacher viewed before
+    QTest::addColumn<QVariant>("viewed");   // rights of the teacher then viewed
     QTest::addColumn<QList<bool>>("shown");
     QTest::addColumn<QVariant>("storedAfter"); // the viewed teacher's qx after viewing
 
@@ -176,18 +183,22 @@ void tst_accounts::viewingATeacherReadsAndNormalises_data()
     const QString all = DeliveredData::allRights();
     QTest::newRow("Null after none") << QVariant() << QVariant() << none << QVariant();
     QTest::newRow("Null after all") << QVariant(all) << QVariant() << none << QVariant(QString());
-    QTest::newRow("other words after none")
-        << QVariant() << QVariant(QStringLiteral("管理员 全部")) << none << QVariant(QStringLiteral("管理员 全部"));
+    QTest::newRow("other words after none") << QVariant() << QVariant(QStringLiteral("管理员 全部"))
+                                            << none << QVariant(QStringLiteral("管理员 全部"));
     QTest::newRow("other words after 考题管理")
-        << QVariant(QStringLiteral("/考题管理")) << QVariant(QStringLiteral("管理员 全部")) << none << QVariant(QString());
+        << QVariant(QStringLiteral("/考题管理")) << QVariant(QStringLiteral("管理员 全部")) << none
+        << QVariant(QString());
     QTest::newRow("unordered words after none")
-        << QVariant() << QVariant(QStringLiteral("系统管理,考题管理")) << QList<bool>{true, false, false, false, true}
+        << QVariant() << QVariant(QStringLiteral("系统管理,考题管理"))
+        << QList<bool>{true, false, false, false, true}
         << QVariant(QStringLiteral("/考题管理/系统管理"));
     QTest::newRow("same boxes: nothing rewritten")
         << QVariant(QStringLiteral("/考题管理")) << QVariant(QStringLiteral("考题管理 以及其他"))
-        << QList<bool>{true, false, false, false, false} << QVariant(QStringLiteral("考题管理 以及其他"));
-    QTest::newRow("all after 学生管理") << QVariant(QStringLiteral("/学生管理")) << QVariant(all)
-                                   << QList<bool>{true, true, true, true, true} << QVariant(all);
+        << QList<bool>{true, false, false, false, false}
+        << QVariant(QStringLiteral("考题管理 以及其他"));
+    QTest::newRow("all after 学生管理")
+        << QVariant(QStringLiteral("/学生管理")) << QVariant(all)
+        << QList<bool>{true, true, true, true, true} << QVariant(all);
 }
 
 void tst_accounts::viewingATeacherReadsAndNormalises()
@@ -196,8 +207,10 @@ void tst_accounts::viewingATeacherReadsAndNormalises()
     QFETCH(QVariant, viewed);
     QFETCH(QList<bool>, shown);
     QFETCH(QVariant, storedAfter);
-    addTeacher(QStringLiteral("before"), QStringLiteral("before1"), QStringLiteral("前一位"), previous);
-    addTeacher(QStringLiteral("viewed"), QStringLiteral("viewed1"), QStringLiteral("这一位"), viewed);
+    addTeacher(QStringLiteral("before"), QStringLiteral("before1"), QStringLiteral("前一位"),
+               previous);
+    addTeacher(QStringLiteral("viewed"), QStringLiteral("viewed1"), QStringLiteral("这一位"),
+               viewed);
 
     QuanXian window;
     window.show();
@@ -211,7 +224,8 @@ void tst_accounts::viewingATeacherReadsAndNormalises()
 
 void tst_accounts::readCommandDoubleClickAndSaveCommand()
 {
-    addTeacher(QStringLiteral("zhang"), QStringLiteral("zhang123"), QStringLiteral("张老师"), QStringLiteral("/学生管理"));
+    addTeacher(QStringLiteral("zhang"), QStringLiteral("zhang123"), QStringLiteral("张老师"),
+               QStringLiteral("/学生管理"));
     QuanXian window;
     window.show();
     select(window.DataGrid1, QStringLiteral("zhang"));
@@ -227,12 +241,14 @@ void tst_accounts::readCommandDoubleClickAndSaveCommand()
     QCOMPARE(boxes(window), (QList<bool>{false, true, false, false, false}));
 
     // "保存权限" stores the boxes as they stand; a double-click reads again.
-    const int row = gridRowOf(window.DataGrid1, QStringLiteral("loginname"), QStringLiteral("zhang"));
+    const int row =
+        gridRowOf(window.DataGrid1, QStringLiteral("loginname"), QStringLiteral("zhang"));
     const QModelIndex cell = window.DataGrid1->model()->index(row, 1);
     Db::exec(QStringLiteral("update teacher set qx = ? where loginname = ?"),
              {QStringLiteral("/学生管理"), QStringLiteral("zhang")});
     QTest::mouseClick(window.Command2, Qt::LeftButton);
-    QCOMPARE(teacherValue(QStringLiteral("zhang"), QStringLiteral("qx")).toString(), QStringLiteral("/学生管理"));
+    QCOMPARE(teacherValue(QStringLiteral("zhang"), QStringLiteral("qx")).toString(),
+             QStringLiteral("/学生管理"));
     QTest::mouseDClick(window.DataGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
                        window.DataGrid1->visualRect(cell).center());
     QCOMPARE(boxes(window), (QList<bool>{false, true, false, false, false}));
@@ -257,24 +273,29 @@ void tst_accounts::emptyTeacherTableStoresNothing()
 
 void tst_accounts::accountChangedElsewhereIsNotOverwritten()
 {
-    addTeacher(QStringLiteral("zhang"), QStringLiteral("zhang123"), QStringLiteral("张老师"), QStringLiteral("/学生管理"));
+    addTeacher(QStringLiteral("zhang"), QStringLiteral("zhang123"), QStringLiteral("张老师"),
+               QStringLiteral("/学生管理"));
     QuanXian window;
     window.show();
     select(window.DataGrid1, QStringLiteral("zhang"));
 
     // The teacher changes his password after the list was read.
     const QString newHash = PasswordHash::hash(QStringLiteral("changed1"));
-    Db::exec(QStringLiteral("update teacher set pw = ? where loginname = ?"), {newHash, QStringLiteral("zhang")});
+    Db::exec(QStringLiteral("update teacher set pw = ? where loginname = ?"),
+             {newHash, QStringLiteral("zhang")});
     QTest::mouseClick(window.Check1.at(0), Qt::LeftButton);
     QCOMPARE(Messages::recorded().size(), 1);
     QCOMPARE(teacherValue(QStringLiteral("zhang"), QStringLiteral("pw")).toString(), newHash);
-    QCOMPARE(teacherValue(QStringLiteral("zhang"), QStringLiteral("qx")).toString(), QStringLiteral("/学生管理"));
+    QCOMPARE(teacherValue(QStringLiteral("zhang"), QStringLiteral("qx")).toString(),
+             QStringLiteral("/学生管理"));
     // The list was read again: the boxes show the stored rights, and the
     // next click is stored.
-    QCOMPARE(window.DataGrid1->currentRow(), gridRowOf(window.DataGrid1, QStringLiteral("loginname"), QStringLiteral("zhang")));
+    QCOMPARE(window.DataGrid1->currentRow(),
+             gridRowOf(window.DataGrid1, QStringLiteral("loginname"), QStringLiteral("zhang")));
     QCOMPARE(boxes(window), (QList<bool>{false, true, false, false, false}));
     QTest::mouseClick(window.Check1.at(0), Qt::LeftButton);
-    QCOMPARE(teacherValue(QStringLiteral("zhang"), QStringLiteral("qx")).toString(), QStringLiteral("/考题管理/学生管理"));
+    QCOMPARE(teacherValue(QStringLiteral("zhang"), QStringLiteral("qx")).toString(),
+             QStringLiteral("/考题管理/学生管理"));
     QCOMPARE(teacherValue(QStringLiteral("zhang"), QStringLiteral("pw")).toString(), newHash);
 }
 
@@ -293,7 +314,8 @@ void tst_accounts::ownRightsChangeOnlyAtTheNextLogin()
     select(rights->DataGrid1, QStringLiteral("aaa"));
     QTest::mouseClick(rights->Check1.at(4), Qt::LeftButton); // 系统管理 off
     QTest::mouseClick(rights->Check1.at(0), Qt::LeftButton); // 考题管理 off
-    QCOMPARE(teacherValue(QStringLiteral("aaa"), QStringLiteral("qx")).toString(), QStringLiteral("/学生管理/员工设置/后台管理"));
+    QCOMPARE(teacherValue(QStringLiteral("aaa"), QStringLiteral("qx")).toString(),
+             QStringLiteral("/学生管理/员工设置/后台管理"));
 
     // This run keeps its rights and menus.
     QCOMPARE(ProcessValues::CurrentRights, DeliveredData::allRights());
@@ -314,7 +336,8 @@ void tst_accounts::ownRightsChangeOnlyAtTheNextLogin()
 void tst_accounts::accountWindowLooksAsDesigned()
 {
     inputteacher window;
-    QAbstractItemModelTester tester(window.DataGrid1->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(window.DataGrid1->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(window.windowTitle(), QStringLiteral("输入教师资料"));
     QCOMPARE(window.pw->text(), QStringLiteral("907318"));
     QCOMPARE(window.pw->echoMode(), QLineEdit::Normal);
@@ -324,12 +347,15 @@ void tst_accounts::accountWindowLooksAsDesigned()
     QCOMPARE(window.xingbie->itemText(0), QStringLiteral("男"));
     QCOMPARE(window.xingbie->itemText(1), QStringLiteral("女"));
     QCOMPARE(window.Label6->text(), QStringLiteral("(只能使用英文字母或数字)"));
-    QCOMPARE(window.Label7->text(), QStringLiteral("说明：请提醒老师在第一次登录系统后使用系统的修改密码功能来修改初始密码！"));
+    QCOMPARE(
+        window.Label7->text(),
+        QStringLiteral("说明：请提醒老师在第一次登录系统后使用系统的修改密码功能来修改初始密码！"));
     QCOMPARE(window.Command1->text(), QStringLiteral("保存(&S)"));
     QCOMPARE(window.Command2->text(), QStringLiteral("删除(&D)"));
     QCOMPARE(window.Command3->text(), QStringLiteral("退出(&X)"));
-    QCOMPARE(gridHeadings(window.DataGrid1), (QStringList{QStringLiteral("姓名"), QStringLiteral("登录名称"),
-                                                          QStringLiteral("教师证号")}));
+    QCOMPARE(gridHeadings(window.DataGrid1),
+             (QStringList{QStringLiteral("姓名"), QStringLiteral("登录名称"),
+                          QStringLiteral("教师证号")}));
     QCOMPARE(gridColumnTexts(window.DataGrid1, 1), QStringList{QStringLiteral("aaa")});
 
     // The initial password is a setting.
@@ -346,7 +372,8 @@ void tst_accounts::accountWindowLooksAsDesigned()
 void tst_accounts::createsAnAccount()
 {
     inputteacher window;
-    QAbstractItemModelTester tester(window.DataGrid1->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(window.DataGrid1->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     window.jiaoshizhenghao->setText(QStringLiteral("JS-001"));
@@ -358,10 +385,12 @@ void tst_accounts::createsAnAccount()
     QVERIFY(Messages::recorded().isEmpty());
 
     QCOMPARE(rowCount(QStringLiteral("teacher")), 2);
-    const QVariantList row = {teacherValue(QStringLiteral("wangfang"), QStringLiteral("jiaoshizhenghao")),
-                              teacherValue(QStringLiteral("wangfang"), QStringLiteral("chineseName")),
-                              teacherValue(QStringLiteral("wangfang"), QStringLiteral("xingbie"))};
-    QCOMPARE(row, (QVariantList{QStringLiteral("JS-001"), QStringLiteral("王芳"), QStringLiteral("女")}));
+    const QVariantList row = {
+        teacherValue(QStringLiteral("wangfang"), QStringLiteral("jiaoshizhenghao")),
+        teacherValue(QStringLiteral("wangfang"), QStringLiteral("chineseName")),
+        teacherValue(QStringLiteral("wangfang"), QStringLiteral("xingbie"))};
+    QCOMPARE(row, (QVariantList{QStringLiteral("JS-001"), QStringLiteral("王芳"),
+                                QStringLiteral("女")}));
     const QVariant qx = teacherValue(QStringLiteral("wangfang"), QStringLiteral("qx"));
     QVERIFY(!qx.isNull());
     QCOMPARE(qx.toString(), QString());
@@ -400,16 +429,29 @@ void tst_accounts::creationChecksInOrder_data()
 
     const QString duplicate = QStringLiteral("已经存在相同的登录名称！");
     const QString tooShort = QStringLiteral("密码必须要6个以上字母！");
-    QTest::newRow("same name") << "zhang" << "abcdef" << duplicate;
-    QTest::newRow("same name with blanks") << "  zhang " << "abcdef" << duplicate;
-    QTest::newRow("same name in capitals") << "ZHANG" << "abcdef" << duplicate;
-    QTest::newRow("name checked before the password") << "zhang" << "abc" << duplicate;
-    QTest::newRow("quote in the name") << "o'brien" << "abcdef" << "";
-    QTest::newRow("six blanks") << "li" << "      " << tooShort;
-    QTest::newRow("five letters") << "li" << "abcde" << tooShort;
-    QTest::newRow("five letters in blanks") << "li" << "  abcde  " << tooShort;
-    QTest::newRow("six letters") << "li" << "abcdef" << "";
-    QTest::newRow("six letters and blanks") << "li" << "abcdef   " << "";
+    QTest::newRow("same name") << "zhang"
+                               << "abcdef" << duplicate;
+    QTest::newRow("same name with blanks") << "  zhang "
+                                           << "abcdef" << duplicate;
+    QTest::newRow("same name in capitals") << "ZHANG"
+                                           << "abcdef" << duplicate;
+    QTest::newRow("name checked before the password") << "zhang"
+                                                      << "abc" << duplicate;
+    QTest::newRow("quote in the name") << "o'brien"
+                                       << "abcdef"
+                                       << "";
+    QTest::newRow("six blanks") << "li"
+                                << "      " << tooShort;
+    QTest::newRow("five letters") << "li"
+                                  << "abcde" << tooShort;
+    QTest::newRow("five letters in blanks") << "li"
+                                            << "  abcde  " << tooShort;
+    QTest::newRow("six letters") << "li"
+                                 << "abcdef"
+                                 << "";
+    QTest::newRow("six letters and blanks") << "li"
+                                            << "abcdef   "
+                                            << "";
 }
 
 void tst_accounts::creationChecksInOrder()
@@ -471,7 +513,8 @@ void tst_accounts::deletesAfterAsking()
     ProcessValues::CurrentLoginName = QStringLiteral("zhang");
     ProcessValues::CurrentUserName = QStringLiteral("张老师");
     inputteacher window;
-    QAbstractItemModelTester tester(window.DataGrid1->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(window.DataGrid1->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     window.show();
     select(window.DataGrid1, QStringLiteral("zhang"));
 

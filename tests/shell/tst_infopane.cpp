@@ -74,8 +74,10 @@ std::unique_ptr<mainform> tst_infopane::loaded()
 void tst_infopane::serveDefaultPages()
 {
     m_server->setResponse("/probe", {204, "text/plain", QByteArray()});
-    m_server->setResponse("/page", {200, "text/html; charset=utf-8",
-                                    QStringLiteral("<html><body><p>学校通知：明天上午考试</p></body></html>").toUtf8()});
+    m_server->setResponse(
+        "/page",
+        {200, "text/html; charset=utf-8",
+         QStringLiteral("<html><body><p>学校通知：明天上午考试</p></body></html>").toUtf8()});
     Settings::setValue(Settings::Key::ProbeAddress, m_server->url(QStringLiteral("/probe")));
     Settings::setValue(Settings::Key::InfoPageAddress, m_server->url(QStringLiteral("/page")));
 }
@@ -107,9 +109,11 @@ void tst_infopane::shownAtStartThenOneMoreProbeStopsTheTimer()
     QCOMPARE(window->MyUrl->text(), m_server->url(QStringLiteral("/page")));
     QVERIFY(window->MyUrl->isHidden());
 
-    QTRY_VERIFY(window->WebBrowser1->toPlainText().contains(QStringLiteral("学校通知：明天上午考试")));
+    QTRY_VERIFY(
+        window->WebBrowser1->toPlainText().contains(QStringLiteral("学校通知：明天上午考试")));
     QVERIFY(paneShown(*window));
-    QCOMPARE(m_server->requests(), (QStringList{QStringLiteral("HEAD /probe"), QStringLiteral("GET /page")}));
+    QCOMPARE(m_server->requests(),
+             (QStringList{QStringLiteral("HEAD /probe"), QStringLiteral("GET /page")}));
     QVERIFY(window->Timer1->isActive());
     QCOMPARE(window->Timer1->interval(), 1000);
 
@@ -120,13 +124,14 @@ void tst_infopane::shownAtStartThenOneMoreProbeStopsTheTimer()
     QCOMPARE(m_server->requests().size(), 2);
 
     // The second probes, reloads the page and stops the timer for good.
-    m_server->setResponse("/page", {200, "text/html; charset=utf-8",
-                                    QStringLiteral("<p>第二次载入</p>").toUtf8()});
+    m_server->setResponse(
+        "/page", {200, "text/html; charset=utf-8", QStringLiteral("<p>第二次载入</p>").toUtf8()});
     window->Timer1_Timer();
     QCOMPARE(window->tickCount(), qint16(0));
     QTRY_VERIFY(window->WebBrowser1->toPlainText().contains(QStringLiteral("第二次载入")));
-    QCOMPARE(m_server->requests(), (QStringList{QStringLiteral("HEAD /probe"), QStringLiteral("GET /page"),
-                                                QStringLiteral("HEAD /probe"), QStringLiteral("GET /page")}));
+    QCOMPARE(m_server->requests(),
+             (QStringList{QStringLiteral("HEAD /probe"), QStringLiteral("GET /page"),
+                          QStringLiteral("HEAD /probe"), QStringLiteral("GET /page")}));
     QVERIFY(!window->Timer1->isActive());
     QVERIFY(paneShown(*window));
 }
@@ -160,7 +165,8 @@ void tst_infopane::serverComingUpLateShowsThePaneAndStopsTheTimer()
     QTRY_VERIFY(window->WebBrowser1->toPlainText().contains(QStringLiteral("学校通知")));
     QVERIFY(paneShown(*window));
     QVERIFY(!window->Timer1->isActive());
-    QCOMPARE(m_server->requests(), (QStringList{QStringLiteral("HEAD /probe"), QStringLiteral("GET /page")}));
+    QCOMPARE(m_server->requests(),
+             (QStringList{QStringLiteral("HEAD /probe"), QStringLiteral("GET /page")}));
 
     // The stopped timer sends nothing more.
     QTest::qWait(200);
@@ -180,7 +186,8 @@ void tst_infopane::pageThatFailsToLoadHidesThePane()
     QVERIFY(!window->WebBrowser1->toPlainText().contains(QStringLiteral("missing")));
 
     // A later successful probe shows the pane again only if the page loads.
-    m_server->setResponse("/page", {200, "text/html; charset=utf-8", QStringLiteral("<p>恢复</p>").toUtf8()});
+    m_server->setResponse(
+        "/page", {200, "text/html; charset=utf-8", QStringLiteral("<p>恢复</p>").toUtf8()});
     window->Timer1_Timer();
     window->Timer1_Timer();
     QTRY_VERIFY(window->WebBrowser1->toPlainText().contains(QStringLiteral("恢复")));
@@ -201,8 +208,8 @@ void tst_infopane::pageInTheCharacterSetItsServerNames()
     QTRY_VERIFY(window->WebBrowser1->toPlainText().contains(QStringLiteral("期末考试安排")));
 
     // Without a charset in the header, the page's own meta tag decides.
-    const QByteArray tagged = "<html><head><meta charset=\"GBK\"></head><body>"
-                            + QByteArray(gbk.encode(QStringLiteral("补考通知"))) + "</body></html>";
+    const QByteArray tagged = "<html><head><meta charset=\"GBK\"></head><body>" +
+                              QByteArray(gbk.encode(QStringLiteral("补考通知"))) + "</body></html>";
     m_server->setResponse("/page", {200, "text/html", tagged});
     window->Timer1_Timer();
     window->Timer1_Timer();
@@ -216,8 +223,10 @@ void tst_infopane::withoutAProbeAddressThePageItselfIsProbed()
     Settings::setValue(Settings::Key::ProbeAddress, QString());
     const auto window = loaded();
     QVERIFY(window);
-    QTRY_VERIFY(paneShown(*window) && window->WebBrowser1->toPlainText().contains(QStringLiteral("学校通知")));
-    QCOMPARE(m_server->requests(), (QStringList{QStringLiteral("HEAD /page"), QStringLiteral("GET /page")}));
+    QTRY_VERIFY(paneShown(*window) &&
+                window->WebBrowser1->toPlainText().contains(QStringLiteral("学校通知")));
+    QCOMPARE(m_server->requests(),
+             (QStringList{QStringLiteral("HEAD /page"), QStringLiteral("GET /page")}));
 }
 
 QTEST_MAIN(tst_infopane)

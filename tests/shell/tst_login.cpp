@@ -98,7 +98,8 @@ void tst_login::opensPrefilledForTheFirstStart()
     QCOMPARE(window.pw->echoMode(), QLineEdit::Password);
     QCOMPARE(window.Text1->text(), QStringLiteral("2024/03/07 08:05:09"));
     QVERIFY(window.Text1->isReadOnly());
-    QCOMPARE(window.Label4->text(), QStringLiteral("(如果您是第一次运行本软件，直接按“确定”按钮即可)"));
+    QCOMPARE(window.Label4->text(),
+             QStringLiteral("(如果您是第一次运行本软件，直接按“确定”按钮即可)"));
     QCOMPARE(window.Command1->text(), QStringLiteral("确定"));
     QCOMPARE(window.Command2->text(), QStringLiteral("取消"));
     QVERIFY(!ProcessValues::LoginSucceeded);
@@ -133,16 +134,51 @@ void tst_login::nameAndPasswordRules_data()
 
     const QString wrong = QStringLiteral("无效的密码，请重试!");
     const QString unknown = QStringLiteral("没有这个登录名称！");
-    QTest::newRow("name with blanks around it") << "lisi" << "secret9" << "  lisi  " << "secret9" << "";
-    QTest::newRow("password in capitals with a trailing blank") << "lisi" << "secret9" << "lisi" << "SECRET9 " << "";
-    QTest::newRow("password with leading blanks") << "lisi" << "secret9" << "lisi" << "   Secret9" << "";
-    QTest::newRow("stored in capitals, typed in lower case") << "lisi" << "MiXeD12" << "lisi" << "mixed12" << "";
-    QTest::newRow("name in another case") << "lisi" << "secret9" << "LISI" << "secret9" << "";
-    QTest::newRow("one letter missing") << "lisi" << "secret9" << "lisi" << "secret" << wrong;
-    QTest::newRow("blank inside") << "lisi" << "secret9" << "lisi" << "sec ret9" << wrong;
-    QTest::newRow("empty password") << "lisi" << "secret9" << "lisi" << "" << wrong;
-    QTest::newRow("unknown name") << "lisi" << "secret9" << "wangwu" << "secret9" << unknown;
-    QTest::newRow("blank inside the name") << "lisi" << "secret9" << "li si" << "secret9" << unknown;
+    QTest::newRow("name with blanks around it") << "lisi"
+                                                << "secret9"
+                                                << "  lisi  "
+                                                << "secret9"
+                                                << "";
+    QTest::newRow("password in capitals with a trailing blank") << "lisi"
+                                                                << "secret9"
+                                                                << "lisi"
+                                                                << "SECRET9 "
+                                                                << "";
+    QTest::newRow("password with leading blanks") << "lisi"
+                                                  << "secret9"
+                                                  << "lisi"
+                                                  << "   Secret9"
+                                                  << "";
+    QTest::newRow("stored in capitals, typed in lower case") << "lisi"
+                                                             << "MiXeD12"
+                                                             << "lisi"
+                                                             << "mixed12"
+                                                             << "";
+    QTest::newRow("name in another case") << "lisi"
+                                          << "secret9"
+                                          << "LISI"
+                                          << "secret9"
+                                          << "";
+    QTest::newRow("one letter missing") << "lisi"
+                                        << "secret9"
+                                        << "lisi"
+                                        << "secret" << wrong;
+    QTest::newRow("blank inside") << "lisi"
+                                  << "secret9"
+                                  << "lisi"
+                                  << "sec ret9" << wrong;
+    QTest::newRow("empty password") << "lisi"
+                                    << "secret9"
+                                    << "lisi"
+                                    << "" << wrong;
+    QTest::newRow("unknown name") << "lisi"
+                                  << "secret9"
+                                  << "wangwu"
+                                  << "secret9" << unknown;
+    QTest::newRow("blank inside the name") << "lisi"
+                                           << "secret9"
+                                           << "li si"
+                                           << "secret9" << unknown;
 }
 
 void tst_login::nameAndPasswordRules()
@@ -206,7 +242,8 @@ void tst_login::wrongPasswordsAreRetried()
 void tst_login::storedPasswordThatIsNoHashIsRefused()
 {
     // A database filled by other means with the password itself in pw.
-    addTeacher(QStringLiteral("plain"), QString(), QStringLiteral("旧账号"), QVariant(), QStringLiteral("kvxrel"));
+    addTeacher(QStringLiteral("plain"), QString(), QStringLiteral("旧账号"), QVariant(),
+               QStringLiteral("kvxrel"));
     frmLogin window;
     QVERIFY(!login(window, QStringLiteral("plain"), QStringLiteral("kvxrel")));
     QCOMPARE(Messages::recorded(), QStringList{QStringLiteral("无效的密码，请重试!")});
@@ -215,8 +252,8 @@ void tst_login::storedPasswordThatIsNoHashIsRefused()
 void tst_login::nullRightsGiveEmptyRights()
 {
     addTeacher(QStringLiteral("newbie"), QStringLiteral("newpass1"), QStringLiteral("新老师"));
-    QVERIFY(!teacherValue(QStringLiteral("newbie"), QStringLiteral("qx")).isValid()
-            || teacherValue(QStringLiteral("newbie"), QStringLiteral("qx")).isNull());
+    QVERIFY(!teacherValue(QStringLiteral("newbie"), QStringLiteral("qx")).isValid() ||
+            teacherValue(QStringLiteral("newbie"), QStringLiteral("qx")).isNull());
     ProcessValues::CurrentRights = QStringLiteral("left over");
     frmLogin window;
     QVERIFY(login(window, QStringLiteral("newbie"), QStringLiteral("newpass1")));
@@ -289,30 +326,46 @@ void tst_login::passwordChangeChecks_data()
     const QString done = QStringLiteral("密码修改完毕!");
     const QString oldPw = QStringLiteral("kvxrel");
 
-    QTest::newRow("five characters refused")
-        << oldPw << "abcde" << "abcde" << true << QStringList{tooShort} << oldPw;
+    QTest::newRow("five characters refused") << oldPw << "abcde"
+                                             << "abcde" << true << QStringList{tooShort} << oldPw;
     QTest::newRow("six characters accepted")
-        << oldPw << "abcdef" << "abcdef" << true << QStringList{ask, done} << "abcdef";
+        << oldPw << "abcdef"
+        << "abcdef" << true << QStringList{ask, done} << "abcdef";
     QTest::newRow("five characters after blanks refused")
-        << oldPw << "   abcde" << "   abcde" << true << QStringList{tooShort} << oldPw;
+        << oldPw << "   abcde"
+        << "   abcde" << true << QStringList{tooShort} << oldPw;
     QTest::newRow("blanks around six letters accepted")
-        << oldPw << "  abcdef " << "  abcdef " << true << QStringList{ask, done} << "abcdef";
-    QTest::newRow("six blanks refused") << oldPw << "      " << "      " << true << QStringList{tooShort} << oldPw;
+        << oldPw << "  abcdef "
+        << "  abcdef " << true << QStringList{ask, done} << "abcdef";
+    QTest::newRow("six blanks refused") << oldPw << "      "
+                                        << "      " << true << QStringList{tooShort} << oldPw;
     QTest::newRow("length checked before the old password")
-        << "wrong1" << "abc" << "xyz" << true << QStringList{tooShort} << oldPw;
-    QTest::newRow("old password wrong") << "wrong1" << "abcdef" << "abcdef" << true << QStringList{oldWrong} << oldPw;
+        << "wrong1"
+        << "abc"
+        << "xyz" << true << QStringList{tooShort} << oldPw;
+    QTest::newRow("old password wrong") << "wrong1"
+                                        << "abcdef"
+                                        << "abcdef" << true << QStringList{oldWrong} << oldPw;
     QTest::newRow("old password checked before the repetition")
-        << "wrong1" << "abcdef" << "abcdeg" << true << QStringList{oldWrong} << oldPw;
-    QTest::newRow("repetition differs") << oldPw << "abcdef" << "abcdeg" << true << QStringList{differ} << oldPw;
+        << "wrong1"
+        << "abcdef"
+        << "abcdeg" << true << QStringList{oldWrong} << oldPw;
+    QTest::newRow("repetition differs") << oldPw << "abcdef"
+                                        << "abcdeg" << true << QStringList{differ} << oldPw;
     QTest::newRow("repetition differs in case only")
-        << oldPw << "Abcdef" << "abcdef" << true << QStringList{differ} << oldPw;
+        << oldPw << "Abcdef"
+        << "abcdef" << true << QStringList{differ} << oldPw;
     QTest::newRow("repetition differs in a trailing blank")
-        << oldPw << "abcdef" << "abcdef " << true << QStringList{differ} << oldPw;
-    QTest::newRow("answer No writes nothing") << oldPw << "abcdef" << "abcdef" << false << QStringList{ask} << oldPw;
+        << oldPw << "abcdef"
+        << "abcdef " << true << QStringList{differ} << oldPw;
+    QTest::newRow("answer No writes nothing") << oldPw << "abcdef"
+                                              << "abcdef" << false << QStringList{ask} << oldPw;
     // The old password is verified against its hash, which is blind to case
     // and to surrounding blanks, as the login is.
     QTest::newRow("old password typed in capitals with a blank")
-        << "KVXREL " << "newpw77" << "newpw77" << true << QStringList{ask, done} << "newpw77";
+        << "KVXREL "
+        << "newpw77"
+        << "newpw77" << true << QStringList{ask, done} << "newpw77";
 }
 
 void tst_login::passwordChangeChecks()
@@ -344,7 +397,8 @@ void tst_login::passwordChangeChecks()
 
     // Only the password changed: the signed-in values stay.
     QCOMPARE(ProcessValues::CurrentLoginName, QStringLiteral("aaa"));
-    QCOMPARE(teacherValue(QStringLiteral("aaa"), QStringLiteral("qx")).toString(), DeliveredData::allRights());
+    QCOMPARE(teacherValue(QStringLiteral("aaa"), QStringLiteral("qx")).toString(),
+             DeliveredData::allRights());
 }
 
 void tst_login::passwordChangeKeepsTheFields()
@@ -443,9 +497,11 @@ void tst_login::passwordChangeEnterAndEscape()
     QVERIFY(Messages::recorded().isEmpty());
     Messages::setNextAnswers({true});
     QTest::keyClick(window->Command1, Qt::Key_Return);
-    QCOMPARE(Messages::recorded(), (QStringList{QStringLiteral("您确定修改密码吗?"), QStringLiteral("密码修改完毕!")}));
-    QVERIFY(PasswordHash::verify(QStringLiteral("enter12"),
-                                 teacherValue(QStringLiteral("aaa"), QStringLiteral("pw")).toString()));
+    QCOMPARE(Messages::recorded(),
+             (QStringList{QStringLiteral("您确定修改密码吗?"), QStringLiteral("密码修改完毕!")}));
+    QVERIFY(
+        PasswordHash::verify(QStringLiteral("enter12"),
+                             teacherValue(QStringLiteral("aaa"), QStringLiteral("pw")).toString()));
 
     QTest::keyClick(window->Text1, Qt::Key_Escape);
     QTRY_VERIFY(alive.isNull());

@@ -102,9 +102,13 @@ void tst_mainform::loadRunsTheLoginAndSetsTheTitle_data()
     QTest::addColumn<QString>("loginName");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("title");
-    QTest::newRow("first start") << "aaa" << "kvxrel"
-                                 << QStringLiteral("Zelbrin网上考试管理系统 单机版   当前用户：系统管理员");
-    QTest::newRow("张老师") << "zhang" << "zhang123" << QStringLiteral("Zelbrin网上考试管理系统 单机版   当前用户：张老师");
+    QTest::newRow("first start") << "aaa"
+                                 << "kvxrel"
+                                 << QStringLiteral(
+                                        "Zelbrin网上考试管理系统 单机版   当前用户：系统管理员");
+    QTest::newRow("张老师") << "zhang"
+                            << "zhang123"
+                            << QStringLiteral("Zelbrin网上考试管理系统 单机版   当前用户：张老师");
 }
 
 void tst_mainform::loadRunsTheLoginAndSetsTheTitle()
@@ -112,7 +116,8 @@ void tst_mainform::loadRunsTheLoginAndSetsTheTitle()
     QFETCH(QString, loginName);
     QFETCH(QString, password);
     QFETCH(QString, title);
-    addTeacher(QStringLiteral("zhang"), QStringLiteral("zhang123"), QStringLiteral("张老师"), QString());
+    addTeacher(QStringLiteral("zhang"), QStringLiteral("zhang123"), QStringLiteral("张老师"),
+               QString());
 
     mainform window;
     QCOMPARE(window.windowTitle(), QStringLiteral("Zelbrin网上考试管理系统"));
@@ -150,10 +155,14 @@ void tst_mainform::menuBarHoldsEveryEntry()
 
     QStringList bar;
     for (QAction* a : window->menuBar()->actions())
-        bar << (a->menu() ? a->menu()->objectName() : a->objectName()) + QLatin1Char('=') + a->text();
-    QCOMPARE(bar, (QStringList{QStringLiteral("qiantaiyingye=考题管理"), QStringLiteral("xueshengguanli=学生管理"),
-                               QStringLiteral("yingyeshezhi=后台管理"), QStringLiteral("xitongguanli=系统管理"),
-                               QStringLiteral("bangzhuxinxi=帮助信息"), QStringLiteral("tuichu=退出")}));
+        bar << (a->menu() ? a->menu()->objectName() : a->objectName()) + QLatin1Char('=') +
+                   a->text();
+    QCOMPARE(bar,
+             (QStringList{QStringLiteral("qiantaiyingye=考题管理"),
+                          QStringLiteral("xueshengguanli=学生管理"),
+                          QStringLiteral("yingyeshezhi=后台管理"),
+                          QStringLiteral("xitongguanli=系统管理"),
+                          QStringLiteral("bangzhuxinxi=帮助信息"), QStringLiteral("tuichu=退出")}));
 
     auto entries = [](QMenu* menu) {
         QStringList out;
@@ -162,22 +171,27 @@ void tst_mainform::menuBarHoldsEveryEntry()
         return out;
     };
     QCOMPARE(entries(window->qiantaiyingye),
-             (QStringList{QStringLiteral("kaotimuluguanli=录入试卷目录"), QStringLiteral("chaxunkaoti=查询考题目录并录入试题"),
-                          QStringLiteral("chaxunshiti=查询试题资料"), QStringLiteral("shitibianxiesucai=试题制作素材管理"),
-                          QStringLiteral("kaoshi=查询考试信息和评卷"), QStringLiteral("kaoshirichenganpai=考试日程安排")}));
+             (QStringList{QStringLiteral("kaotimuluguanli=录入试卷目录"),
+                          QStringLiteral("chaxunkaoti=查询考题目录并录入试题"),
+                          QStringLiteral("chaxunshiti=查询试题资料"),
+                          QStringLiteral("shitibianxiesucai=试题制作素材管理"),
+                          QStringLiteral("kaoshi=查询考试信息和评卷"),
+                          QStringLiteral("kaoshirichenganpai=考试日程安排")}));
     QCOMPARE(entries(window->xueshengguanli),
              (QStringList{QStringLiteral("xueshengziliaoguanli=学生资料录入"),
                           QStringLiteral("xueshengzhuangkuangguangli=学生资料管理"),
                           QStringLiteral("xueshengkaoshichengjiluru=学生非网上考试成绩录入"),
                           QStringLiteral("dayinzhunkaozhen=打印准考证")}));
-    QCOMPARE(entries(window->yingyeshezhi),
-             (QStringList{QStringLiteral("yuangognshezhi=教师设置"), QStringLiteral("bumenfenxi=年级设置"),
-                          QStringLiteral("bancishezhi=班级设置"), QStringLiteral("shezhizhuanye=专业设置"),
-                          QStringLiteral("shujuguanli=课程设置")}));
-    QCOMPARE(entries(window->xitongguanli),
-             (QStringList{QStringLiteral("quanxianguanli=权限管理"), QStringLiteral("xitongshezhi=系统设置")}));
+    QCOMPARE(entries(window->yingyeshezhi), (QStringList{QStringLiteral("yuangognshezhi=教师设置"),
+                                                         QStringLiteral("bumenfenxi=年级设置"),
+                                                         QStringLiteral("bancishezhi=班级设置"),
+                                                         QStringLiteral("shezhizhuanye=专业设置"),
+                                                         QStringLiteral("shujuguanli=课程设置")}));
+    QCOMPARE(entries(window->xitongguanli), (QStringList{QStringLiteral("quanxianguanli=权限管理"),
+                                                         QStringLiteral("xitongshezhi=系统设置")}));
     QCOMPARE(entries(window->bangzhuxinxi),
-             (QStringList{QStringLiteral("about_sytem=关于本软件系统"), QStringLiteral("system_help=系统使用帮助")}));
+             (QStringList{QStringLiteral("about_sytem=关于本软件系统"),
+                          QStringLiteral("system_help=系统使用帮助")}));
 
     // The schedule entry is hidden and cannot be chosen; the admission
     // tickets have no action.
@@ -200,8 +214,9 @@ void tst_mainform::menuBarHoldsEveryEntry()
     QStringList buttons;
     for (QPushButton* b : window->Command1)
         buttons << b->text();
-    QCOMPARE(buttons, (QStringList{QStringLiteral("录入试卷目录"), QStringLiteral("录入试题"), QStringLiteral("网上评卷"),
-                                   QStringLiteral("学生资料录入"), QStringLiteral("学生资料管理"), QStringLiteral("课程设置"),
+    QCOMPARE(buttons, (QStringList{QStringLiteral("录入试卷目录"), QStringLiteral("录入试题"),
+                                   QStringLiteral("网上评卷"), QStringLiteral("学生资料录入"),
+                                   QStringLiteral("学生资料管理"), QStringLiteral("课程设置"),
                                    QStringLiteral("修改密码"), QStringLiteral("退出")}));
 }
 
@@ -212,10 +227,12 @@ void tst_mainform::menusAndButtonsFollowTheRights_data()
     QTest::addColumn<QList<bool>>("buttons"); // rights of buttons 0-5 granted
 
     const QList<bool> none{false, false, false, false};
-    QTest::newRow("Null") << QVariant() << none << QList<bool>{false, false, false, false, false, false};
-    QTest::newRow("empty") << QVariant(QString()) << none << QList<bool>{false, false, false, false, false, false};
-    QTest::newRow("none of the captions")
-        << QVariant(QStringLiteral("/员工设置/考题/管理")) << none << QList<bool>{false, false, false, false, false, false};
+    QTest::newRow("Null") << QVariant() << none
+                          << QList<bool>{false, false, false, false, false, false};
+    QTest::newRow("empty") << QVariant(QString()) << none
+                           << QList<bool>{false, false, false, false, false, false};
+    QTest::newRow("none of the captions") << QVariant(QStringLiteral("/员工设置/考题/管理")) << none
+                                          << QList<bool>{false, false, false, false, false, false};
     QTest::newRow("考题管理 and 系统管理")
         << QVariant(QStringLiteral("/考题管理/系统管理")) << QList<bool>{true, false, false, true}
         << QList<bool>{true, true, true, false, false, false};
@@ -225,7 +242,8 @@ void tst_mainform::menusAndButtonsFollowTheRights_data()
     QTest::newRow("后台管理 among other words")
         << QVariant(QStringLiteral("可以后台管理吗")) << QList<bool>{false, false, true, false}
         << QList<bool>{false, false, false, false, false, true};
-    QTest::newRow("all") << QVariant(DeliveredData::allRights()) << QList<bool>{true, true, true, true}
+    QTest::newRow("all") << QVariant(DeliveredData::allRights())
+                         << QList<bool>{true, true, true, true}
                          << QList<bool>{true, true, true, true, true, true};
 }
 
@@ -257,7 +275,8 @@ void tst_mainform::menusAndButtonsFollowTheRights()
         QVERIFY(!b->isHidden());
     for (int i = 0; i < 6; ++i) {
         const QString windowName = window->Command1.at(i)->property("examWindow").toString();
-        QCOMPARE(window->Command1.at(i)->isEnabled(), buttons.at(i) && WindowCatalog::exists(windowName));
+        QCOMPARE(window->Command1.at(i)->isEnabled(),
+                 buttons.at(i) && WindowCatalog::exists(windowName));
     }
     QVERIFY(window->Command1.at(6)->isEnabled());
     QVERIFY(window->Command1.at(7)->isEnabled());
@@ -269,10 +288,12 @@ void tst_mainform::menusAndButtonsFollowTheRights()
 
 void tst_mainform::withoutARightNoPathOpensItsWindows()
 {
-    addTeacher(QStringLiteral("li"), QStringLiteral("li12345"), QStringLiteral("李老师"), QStringLiteral("/学生管理"));
+    addTeacher(QStringLiteral("li"), QStringLiteral("li12345"), QStringLiteral("李老师"),
+               QStringLiteral("/学生管理"));
     const auto window = loadAs(QStringLiteral("li"), QStringLiteral("li12345"));
     QVERIFY(window);
-    for (const char* control : {"quanxianguanli", "xitongshezhi", "yuangognshezhi", "shujuguanli", "bancishezhi"}) {
+    for (const char* control :
+         {"quanxianguanli", "xitongshezhi", "yuangognshezhi", "shujuguanli", "bancishezhi"}) {
         QAction* a = window->entry(QString::fromLatin1(control));
         a->trigger();
         a->activate(QAction::Trigger);
@@ -312,7 +333,8 @@ void tst_mainform::windowsExistOnceAndComeForward()
     window->entry(QStringLiteral("xitongshezhi"))->trigger();
     window->entry(QStringLiteral("xitongshezhi"))->trigger();
     QCOMPARE(window->findChildren<xitongshezhiForm*>().size(), 1);
-    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(AdminWindows::find<xitongshezhiForm>()));
+    QTRY_COMPARE(QApplication::activeWindow(),
+                 static_cast<QWidget*>(AdminWindows::find<xitongshezhiForm>()));
 }
 
 void tst_mainform::exitEndsAtOnceWithoutAQuestion()
@@ -372,7 +394,8 @@ void tst_mainform::missingHelpNamesThePath()
     window->entry(QStringLiteral("system_help"))->trigger();
     QCOMPARE(Messages::recorded().size(), 1);
     QVERIFY(Messages::recorded().first().startsWith(QStringLiteral("找不到帮助文件：")));
-    QVERIFY(Messages::recorded().first().contains(empty.path() + QStringLiteral("/kaoshihelp/index.html")));
+    QVERIFY(Messages::recorded().first().contains(empty.path() +
+                                                  QStringLiteral("/kaoshihelp/index.html")));
     QVERIFY(!AdminWindows::find<HelpViewer>());
 }
 
@@ -390,23 +413,27 @@ void tst_mainform::helpPagesLinkToPagesThatExist()
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(file.readAll());
         QVERIFY2(text.contains(QStringLiteral("<title>")), qPrintable(page));
-        QVERIFY2(text.contains(QStringLiteral("charset=\"utf-8\"")) || text.contains(QStringLiteral("charset=utf-8")),
+        QVERIFY2(text.contains(QStringLiteral("charset=\"utf-8\"")) ||
+                     text.contains(QStringLiteral("charset=utf-8")),
                  qPrintable(page));
         for (auto it = href.globalMatch(text); it.hasNext();) {
             const auto m = it.next();
             const QString target = m.captured(1).isEmpty() ? page : m.captured(1);
             if (target.startsWith(QLatin1String("http")))
                 continue;
-            QVERIFY2(QFileInfo::exists(help.filePath(target)), qPrintable(page + QStringLiteral(" -> ") + target));
+            QVERIFY2(QFileInfo::exists(help.filePath(target)),
+                     qPrintable(page + QStringLiteral(" -> ") + target));
             reached << target;
             if (!m.captured(3).isEmpty()) {
                 QFile linked(help.filePath(target));
                 QVERIFY(linked.open(QIODevice::ReadOnly));
                 bool found = false;
-                for (auto a = anchorIn.globalMatch(QString::fromUtf8(linked.readAll())); a.hasNext();)
+                for (auto a = anchorIn.globalMatch(QString::fromUtf8(linked.readAll()));
+                     a.hasNext();)
                     if (a.next().captured(2) == m.captured(3))
                         found = true;
-                QVERIFY2(found, qPrintable(page + QStringLiteral(" -> ") + target + QLatin1Char('#') + m.captured(3)));
+                QVERIFY2(found, qPrintable(page + QStringLiteral(" -> ") + target +
+                                           QLatin1Char('#') + m.captured(3)));
             }
         }
     }
@@ -437,7 +464,8 @@ void tst_mainform::helpDescribesEveryMenuEntry()
     for (QPushButton* b : window->Command1)
         captions << b->text();
     for (const QString& caption : captions)
-        QVERIFY2(all.contains(QStringLiteral("“") + caption + QStringLiteral("”")), qPrintable(caption));
+        QVERIFY2(all.contains(QStringLiteral("“") + caption + QStringLiteral("”")),
+                 qPrintable(caption));
 }
 
 void tst_mainform::settingsWindowShowsAndStoresTheSettings()
@@ -468,7 +496,9 @@ void tst_mainform::settingsWindowShowsAndStoresTheSettings()
     frmLogin login;
     QCOMPARE(login.pw->text(), QString());
     mainform main;
-    QVERIFY(main.findChild<QLabel*>(QStringLiteral("welcome"))->text().contains(QStringLiteral("实验中学")));
+    QVERIFY(main.findChild<QLabel*>(QStringLiteral("welcome"))
+                ->text()
+                .contains(QStringLiteral("实验中学")));
     QCOMPARE(main.MyUrl->text(), QStringLiteral("http://school.example/news"));
 }
 
@@ -479,11 +509,21 @@ void tst_mainform::settingsWindowRefusesBadValues_data()
     QTest::addColumn<QString>("initial");
     QTest::addColumn<QString>("message");
     const QString address = QStringLiteral("地址必须以 http:// 或 https:// 开头！");
-    QTest::newRow("page without scheme") << "school.example" << "" << "907318" << address;
-    QTest::newRow("probe on ftp") << "" << "ftp://school.example/" << "907318" << address;
-    QTest::newRow("page with no host") << "http://" << "" << "907318" << address;
-    QTest::newRow("five-letter password") << "" << "" << "abcde" << QStringLiteral("密码必须要6个以上字母！");
-    QTest::newRow("six blanks") << "" << "" << "      " << QStringLiteral("密码必须要6个以上字母！");
+    QTest::newRow("page without scheme") << "school.example"
+                                         << ""
+                                         << "907318" << address;
+    QTest::newRow("probe on ftp") << ""
+                                  << "ftp://school.example/"
+                                  << "907318" << address;
+    QTest::newRow("page with no host") << "http://"
+                                       << ""
+                                       << "907318" << address;
+    QTest::newRow("five-letter password") << ""
+                                          << ""
+                                          << "abcde" << QStringLiteral("密码必须要6个以上字母！");
+    QTest::newRow("six blanks") << ""
+                                << ""
+                                << "      " << QStringLiteral("密码必须要6个以上字母！");
 }
 
 void tst_mainform::settingsWindowRefusesBadValues()

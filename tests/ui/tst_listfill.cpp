@@ -21,7 +21,8 @@ private slots:
 void tst_listfill::appendsEveryRowAndSelectsFirstEntry()
 {
     TestDatabase db;
-    Db::exec(QStringLiteral("insert into nianji (id, nianjimingcheng) values ('1','初一'), ('2','初二'), ('3','初三')"));
+    Db::exec(QStringLiteral("insert into nianji (id, nianjimingcheng) values ('1','初一'), "
+                            "('2','初二'), ('3','初三')"));
     QComboBox list;
     list.addItem(QStringLiteral("已有"));
     list.setCurrentIndex(-1);

@@ -29,7 +29,8 @@ private slots:
 
 void tst_utilities::newIdFormat()
 {
-    QCOMPARE(formatId(QDateTime(QDate(2004, 7, 9), QTime(8, 5, 3)), 42), QStringLiteral("200407090805030042"));
+    QCOMPARE(formatId(QDateTime(QDate(2004, 7, 9), QTime(8, 5, 3)), 42),
+             QStringLiteral("200407090805030042"));
     Clock::setFixedTime(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
     const QString id = NewId();
     Clock::useRealClock();
@@ -111,7 +112,9 @@ void tst_utilities::scratchFolderIsPrivate()
     const QString a = ScratchDir::file(QStringLiteral("a.rtf"));
     const QFileInfo folder(ScratchDir::path());
     QVERIFY(folder.isDir());
-    struct stat st {};
+    struct stat st
+    {
+    };
     QCOMPARE(::stat(QFile::encodeName(folder.absoluteFilePath()).constData(), &st), 0);
     QCOMPARE(int(st.st_mode & 0777), 0700);
     QCOMPARE(QFileInfo(a).absolutePath(), folder.absoluteFilePath());
@@ -142,8 +145,8 @@ void tst_utilities::messagesRecordAndTitle()
     QVERIFY(Messages::ask(QStringLiteral("二"), QStringLiteral("标题")));
     QVERIFY(!Messages::ask(QStringLiteral("三")));
     QVERIFY(!Messages::ask(QStringLiteral("四"))); // the script ran out: No
-    QCOMPARE(Messages::recorded(), QStringList({QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"),
-                                                QStringLiteral("四")}));
+    QCOMPARE(Messages::recorded(), QStringList({QStringLiteral("一"), QStringLiteral("二"),
+                                                QStringLiteral("三"), QStringLiteral("四")}));
     QCOMPARE(Messages::recordedTitles().at(0), QStringLiteral("程序"));
     QCOMPARE(Messages::recordedTitles().at(1), QStringLiteral("标题"));
     Messages::stopRecording();

@@ -5,12 +5,12 @@
 #include "common/db/Settings.h"
 #include "common/rtf/RtfImage.h"
 #include "common/rtf/RtfWriter.h"
-#include "common/ui/RichTextField.h"
 #include "common/ui/DataGrid.h"
 #include "common/ui/DatePicker.h"
 #include "common/ui/ReportEngine.h"
 #include "common/ui/ReportLayouts.h"
 #include "common/ui/ReportPreview.h"
+#include "common/ui/RichTextField.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -18,10 +18,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
-#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace {
@@ -180,8 +180,9 @@ QWidget* GalleryWindow::richTextBox()
     cursor.insertImage(RtfImage::addImage(&doc, picture));
     cursor.insertBlock();
     QTextTable* table = cursor.insertTable(2, 3);
-    const QStringList cells{QStringLiteral("边"), QStringLiteral("底 BC"), QStringLiteral("高"),
-                            QStringLiteral("长度"), QStringLiteral("9 厘米"), QStringLiteral("4 厘米")};
+    const QStringList cells{QStringLiteral("边"),     QStringLiteral("底 BC"),
+                            QStringLiteral("高"),     QStringLiteral("长度"),
+                            QStringLiteral("9 厘米"), QStringLiteral("4 厘米")};
     for (int i = 0; i < cells.size(); ++i)
         table->cellAt(i / 3, i % 3).firstCursorPosition().insertText(cells[i]);
 
