@@ -114,7 +114,12 @@ bool kaoshi::MyConndb()
     nianji->setText(student.Fields(QStringLiteral("nianji")).toString());
     banji->setText(student.Fields(QStringLiteral("banji")).toString());
 
-    kaoshiID->setText(m_attempt.start(Clock::GetServerTime()));
+    const ExamAttempt::Admission started = m_attempt.start(Clock::GetServerTime());
+    if (started != ExamAttempt::Admission::Admitted) {
+        Messages::show(ExamAttempt::messageFor(started));
+        return false;
+    }
+    kaoshiID->setText(m_attempt.attemptId());
     Timer1->start();
     MyShowData();
     return true;
