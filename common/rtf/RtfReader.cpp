@@ -2,6 +2,7 @@
 
 #include "RtfReaderState.h"
 
+#include <QStringDecoder>
 #include <QTextDocument>
 
 #include <array>
@@ -449,6 +450,20 @@ bool read(const QByteArray& data, QTextDocument* doc)
     }
     doc->setUndoRedoEnabled(undo);
     return ok;
+}
+
+void readOrPlainText(const QByteArray& data, QTextDocument* doc)
+{
+    if (read(data, doc))
+        return;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(data);
+    if (!utf8.hasError()) {
+        doc->setPlainText(text);
+        return;
+    }
+    QStringDecoder gbk("GBK");
+    doc->setPlainText(gbk.isValid() ? QString(gbk.decode(data)) : QString::fromLatin1(data));
 }
 
 } // namespace RtfReader

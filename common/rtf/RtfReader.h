@@ -18,4 +18,8 @@ bool isRtf(const QByteArray& data);
 // doc left empty, when data is not an RTF document.
 bool read(const QByteArray& data, QTextDocument* doc);
 
+// Like read(), but data that is not an RTF document is shown as plain text:
+// UTF-8 where it is valid, else GBK.
+void readOrPlainText(const QByteArray& data, QTextDocument* doc);
+
 } // namespace RtfReader

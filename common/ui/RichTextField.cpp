@@ -8,7 +8,6 @@
 #include <QImageReader>
 #include <QMimeData>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <QTextDocumentFragment>
 #include <QUrl>
 
@@ -28,17 +27,6 @@ QByteArray rtfFrom(const QMimeData* source)
         }
     }
     return {};
-}
-
-// Text of a file that is not RTF: UTF-8 where it is valid, else GBK.
-QString plainTextOf(const QByteArray& data)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(data);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder gbk("GBK");
-    return gbk.isValid() ? QString(gbk.decode(data)) : QString::fromLatin1(data);
 }
 
 } // namespace
@@ -85,8 +73,7 @@ void RichTextField::setTextRtf(const QByteArray& rtf)
 {
     auto* doc = new QTextDocument(this);
     doc->setDefaultFont(font());
-    if (!RtfReader::read(rtf, doc))
-        doc->setPlainText(plainTextOf(rtf));
+    RtfReader::readOrPlainText(rtf, doc);
     replaceDocument(doc);
 }
 
