@@ -3,8 +3,8 @@
 #include <QString>
 
 // Hands a paper to the paper-printing window: the two paper windows call
-// this with the paper's id and title. Until that window is part of the
-// program, available() is false and the commands that call it stay disabled.
+// this with the paper's id and title. available() says whether the window is
+// part of the program; the commands that call open() stay disabled while not.
 namespace PaperPrinting {
 
 bool available();

@@ -1,5 +1,8 @@
 #include "examadmin/shell/WindowCatalog.h"
 
+#include "examadmin/grading/printshijuan.h"
+#include "examadmin/questionbank/inputsucai.h"
+#include "examadmin/questionbank/sucai.h"
 #include "examadmin/reference/ReferenceListForm.h"
 #include "examadmin/shell/ChangePasswordForm.h"
 #include "examadmin/shell/QuanXian.h"
@@ -24,6 +27,9 @@ const QHash<QString, Factory>& factories()
             {QStringLiteral("xitongshezhiForm"), make<xitongshezhiForm>},
             {QStringLiteral("QuanXian"), make<QuanXian>},
             {QStringLiteral("inputteacher"), make<inputteacher>},
+            {QStringLiteral("sucai"), make<sucai>},
+            {QStringLiteral("inputsucai"), make<inputsucai>},
+            {QStringLiteral("printshijuan"), make<printshijuan>},
         };
         for (const ReferenceList& list : ReferenceList::all())
             windows.insert(list.windowName, [list](QWidget* parent) -> QWidget* {
