@@ -1,5 +1,7 @@
 #include "examadmin/grading/ShijuanDocument.h"
 
+#include "examadmin/grading/OdtAsianText.h"
+
 #include "common/db/Recordset.h"
 #include "common/rtf/MetafilePlayer.h"
 #include "common/rtf/RtfImage.h"
@@ -37,9 +39,12 @@ QString choiceColumn(int n)
     return QStringLiteral("shitixuanze%1").arg(n);
 }
 
-// Draws every metafile picture of the document again at print resolution;
-// the picture keeps its display size.
-void sharpenMetafiles(QTextDocument* doc)
+// Prepares the pictures of a field's document for writing: metafiles (formulas
+// and drawings) are drawn afresh at print resolution, and PNG and JPEG pictures
+// are kept as the bytes they were stored as, so the document file holds them
+// unchanged instead of a larger re-encoded copy. Every picture keeps its
+// display size.
+void preparePictures(QTextDocument* doc)
 {
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -48,6 +53,11 @@ void sharpenMetafiles(QTextDocument* doc)
                 continue;
             const QTextImageFormat image = format.toImageFormat();
             const auto kind = RtfImage::Kind(image.intProperty(RtfImage::OriginalKind));
+            const QByteArray original = image.property(RtfImage::OriginalData).toByteArray();
+            if (kind == RtfImage::Png || kind == RtfImage::Jpeg) {
+                doc->addResource(QTextDocument::ImageResource, QUrl(image.name()), original);
+                continue;
+            }
             if (kind != RtfImage::Wmf && kind != RtfImage::Emf)
                 continue;
             const QSize size(int(std::ceil(image.width() * PrintDpi / ScreenDpi)),
@@ -55,7 +65,7 @@ void sharpenMetafiles(QTextDocument* doc)
             if (size.isEmpty())
                 continue;
             const QImage sharp = MetafilePlayer::render(
-                image.property(RtfImage::OriginalData).toByteArray(),
+                original,
                 kind == RtfImage::Wmf ? MetafilePlayer::Format::Wmf : MetafilePlayer::Format::Emf,
                 size);
             doc->addResource(QTextDocument::ImageResource, QUrl(image.name()), sharp);
@@ -77,7 +87,7 @@ QTextDocumentFragment fieldContent(const QByteArray& stored, QTextDocument* scra
         --end;
     if (end == 0)
         return {};
-    sharpenMetafiles(scratch);
+    preparePictures(scratch);
     QTextCursor range(scratch);
     range.setPosition(end, QTextCursor::KeepAnchor);
     return QTextDocumentFragment(range);
@@ -226,10 +236,11 @@ QString writeOdt(const QTextDocument& doc, const QString& path)
     QTextDocumentWriter writer(&bytes, "odf");
     if (!writer.write(&doc))
         return QStringLiteral("文档无法生成");
+    const QByteArray package = OdtAsianText::addTwins(bytes.data());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return file.errorString();
-    if (file.write(bytes.data()) != bytes.size() || !file.flush()) {
+    if (file.write(package) != package.size() || !file.flush()) {
         const QString reason = file.errorString();
         file.close();
         file.remove();

@@ -224,8 +224,12 @@ void tst_shijuandocument::twelveQuestionsReadBackByLibreOffice()
                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
                                     .filter(QStringLiteral("Pictures/"));
     QCOMPARE(entries.size(), 3);
-    const QList<Frame> frames =
-        framesOf(run(tool("unzip"), {QStringLiteral("-p"), path, QStringLiteral("content.xml")}));
+    const QByteArray content =
+        run(tool("unzip"), {QStringLiteral("-p"), path, QStringLiteral("content.xml")});
+    // Chinese text takes its size and weight from the Asian properties.
+    QVERIFY(content.contains("style:font-size-asian=\"15pt\""));
+    QVERIFY(content.contains("style:font-weight-asian=\"bold\""));
+    const QList<Frame> frames = framesOf(content);
     QCOMPARE(frames.size(), 3);
     const QList<QSizeF> shown{{120, 80}, {200, 120}, {200, 100}}; // Q02, Q09, Q06 in paper order
     for (int i = 0; i < 3; ++i) {
