@@ -1,6 +1,6 @@
 #include "examadmin/grading/ShijuanDocument.h"
 
-#include "examadmin/grading/OdtAsianText.h"
+#include "examadmin/grading/OdtPackage.h"
 
 #include "common/db/Recordset.h"
 #include "common/rtf/MetafilePlayer.h"
@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -229,14 +231,48 @@ QString newDocumentPath(const QString& folder, const QString& title)
     return path;
 }
 
-QString writeOdt(const QTextDocument& doc, const QString& path)
+QString writeOdt(QTextDocument& doc, const QString& path)
 {
+    // Pictures held as PNG or JPEG bytes go into the package as those bytes;
+    // meanwhile the writer is given a small stand-in for each, so that it does
+    // not decode and re-encode them. The writer names the pictures
+    // Pictures/Picture1, 2, ... in document order.
+    QHash<int, OdtPackage::Picture> pictures;
+    QHash<QUrl, QVariant> heldBack;
+    const QImage standIn(1, 1, QImage::Format_RGB32);
+    int n = 0;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            ++n;
+            const QTextImageFormat image = format.toImageFormat();
+            const auto kind = RtfImage::Kind(image.intProperty(RtfImage::OriginalKind));
+            const QUrl name(image.name());
+            QVariant resource = heldBack.value(name);
+            if (!resource.isValid())
+                resource = doc.resource(QTextDocument::ImageResource, name);
+            if ((kind != RtfImage::Png && kind != RtfImage::Jpeg) ||
+                resource.userType() != QMetaType::QByteArray)
+                continue;
+            pictures.insert(n, {resource.toByteArray(), kind == RtfImage::Png
+                                                            ? QByteArray("image/png")
+                                                            : QByteArray("image/jpeg")});
+            heldBack.insert(name, resource);
+            doc.addResource(QTextDocument::ImageResource, name, standIn);
+        }
+    }
     QBuffer bytes;
     bytes.open(QIODevice::WriteOnly);
     QTextDocumentWriter writer(&bytes, "odf");
-    if (!writer.write(&doc))
+    const bool written = writer.write(&doc);
+    for (auto it = heldBack.cbegin(); it != heldBack.cend(); ++it)
+        doc.addResource(QTextDocument::ImageResource, it.key(), it.value());
+    if (!written)
         return QStringLiteral("文档无法生成");
-    const QByteArray package = OdtAsianText::addTwins(bytes.data());
+    const QByteArray package = OdtPackage::finish(bytes.data(), pictures);
+
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return file.errorString();

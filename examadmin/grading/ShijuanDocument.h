@@ -29,7 +29,8 @@ int build(QTextDocument* doc, const QString& paperId, const QString& title,
 QString newDocumentPath(const QString& folder, const QString& title);
 
 // Writes the document as an OpenDocument text file at path, never replacing
-// a file that exists there. Empty on success, else the reason.
-QString writeOdt(const QTextDocument& doc, const QString& path);
+// a file that exists there. Empty on success, else the reason. The document
+// is the same afterwards (its pictures are swapped out while it is written).
+QString writeOdt(QTextDocument& doc, const QString& path);
 
 } // namespace ShijuanDocument

@@ -143,8 +143,7 @@ void inputsucai::setFolder(const QString& path)
 void inputsucai::fillFiles()
 {
     File1->clear();
-    const QStringList files = QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System,
-                                                       QDir::Name | QDir::IgnoreCase);
+    const QStringList files = QDir(m_folder).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
     File1->addItems(files);
 }
 

@@ -3,6 +3,7 @@
 
 #include "examadmin/grading/ShijuanDocument.h"
 
+#include <QRandomGenerator>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QXmlStreamReader>
@@ -55,6 +56,20 @@ QStringList paperOrder()
     return ids;
 }
 
+// A photo-like JPEG: noise at quality 90, which no re-encoding reproduces.
+QByteArray noisyJpeg()
+{
+    QImage image(200, 100, QImage::Format_RGB32);
+    QRandomGenerator random(12);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(int(random.bounded(256)), x, y));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    return buffer.data();
+}
+
 QByteArray metafileFixture()
 {
     return readFile(QStringLiteral(METAFILE_FIXTURES "/drawing.wmf"));
@@ -79,7 +94,7 @@ void addTwelve()
         q.text = LibraryFixture::rtf(text);
         QList<Piece> first{{QStringLiteral("甲") + id, {}, {}}};
         if (id == QStringLiteral("Q06"))
-            first << Piece{{}, encoded(picture(200, 100, Qt::darkGreen), "JPEG"), {}};
+            first << Piece{{}, noisyJpeg(), {}};
         q.choices = {LibraryFixture::rtf(first), LibraryFixture::rtf(QStringLiteral("乙") + id)};
         addQuestion(Paper, q);
     }

@@ -1,11 +1,12 @@
-#include "examadmin/grading/OdtAsianText.h"
+#include "examadmin/grading/OdtPackage.h"
 
+#include <QHash>
 #include <QList>
 #include <QtEndian>
 
 #include <zlib.h>
 
-namespace OdtAsianText {
+namespace OdtPackage {
 namespace {
 
 struct Entry
@@ -170,23 +171,46 @@ QByteArray addTwinsToContent(const QByteArray& contentXml)
     return out;
 }
 
-QByteArray addTwins(const QByteArray& package)
+QByteArray finish(const QByteArray& package, const QHash<int, Picture>& pictures)
 {
     QList<Entry> entries = readEntries(package);
+    if (entries.isEmpty())
+        return package;
     for (Entry& e : entries) {
-        if (e.name != "content.xml")
+        QByteArray plain;
+        if (e.name == "content.xml" || e.name == "META-INF/manifest.xml") {
+            plain = e.method == 8 ? inflateRaw(e.data, e.plainSize) : e.data;
+            if (plain.size() != qsizetype(e.plainSize))
+                return package;
+            if (e.name == "content.xml") {
+                plain = addTwinsToContent(plain);
+            } else {
+                for (auto it = pictures.cbegin(); it != pictures.cend(); ++it) {
+                    const QByteArray path =
+                        "\"Pictures/Picture" + QByteArray::number(it.key()) + '"';
+                    const qsizetype at = plain.indexOf(path);
+                    const qsizetype type = plain.lastIndexOf("manifest:media-type=\"", at);
+                    const qsizetype typeEnd = type < 0 ? -1 : plain.indexOf('"', type + 21);
+                    if (at >= 0 && type >= 0 && typeEnd > type && typeEnd < at)
+                        plain.replace(type + 21, typeEnd - type - 21, it->mediaType);
+                }
+            }
+        } else if (e.name.startsWith("Pictures/Picture")) {
+            bool isNumber = false;
+            const int n = e.name.mid(16).toInt(&isNumber);
+            if (!isNumber || !pictures.contains(n))
+                continue;
+            plain = pictures.value(n).bytes;
+        } else {
             continue;
-        const QByteArray content = e.method == 8 ? inflateRaw(e.data, e.plainSize) : e.data;
-        if (content.size() != qsizetype(e.plainSize))
-            return package;
-        e.data = addTwinsToContent(content);
+        }
+        e.data = plain;
         e.method = 0;
-        e.plainSize = quint32(e.data.size());
+        e.plainSize = quint32(plain.size());
         e.crc = quint32(
-            crc32(0, reinterpret_cast<const Bytef*>(e.data.constData()), uInt(e.data.size())));
-        return writeEntries(entries);
+            crc32(0, reinterpret_cast<const Bytef*>(plain.constData()), uInt(plain.size())));
     }
-    return package;
+    return writeEntries(entries);
 }
 
-} // namespace OdtAsianText
+} // namespace OdtPackage
