@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -105,6 +106,12 @@ inputsucai::inputsucai(QWidget* parent) : QWidget(parent)
     RecordsetPtr subjects = OpenRecordset(QStringLiteral("select * from kebie order by id"));
     FillListFromRecordset(kebie, *subjects, QStringLiteral("kebiemingcheng"));
 
+    // The tree fills in the background; once the chosen folder's own level
+    // has been read, it is scrolled into view again.
+    connect(m_folders, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
+        if (path == m_folder || path == QFileInfo(m_folder).absolutePath())
+            Dir1->scrollTo(Dir1->currentIndex());
+    });
     connect(Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid())
