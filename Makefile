@@ -29,7 +29,7 @@ run-desk: build
 
 # The demo has a folder of its own: the programs find exam.mdb beside
 # themselves, so they are copied there; build/bin/exam.mdb is never touched.
-# An existing demo database is kept; delete $(DEMO)/exam.mdb to make it anew.
+# An existing demo database is kept; delete $(DEMO) to make it anew.
 demo-folder: build
 	@mkdir -p $(DEMO)
 	@cp -f $(BUILD)/bin/examadmin $(BUILD)/bin/examdesk $(DEMO)/

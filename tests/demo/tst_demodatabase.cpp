@@ -26,6 +26,8 @@ private slots:
     void passesIntegrityCheck();
     void holdsWhatTheDescriptionPromises_data();
     void holdsWhatTheDescriptionPromises();
+    void listsFollowTheDescription_data();
+    void listsFollowTheDescription();
     void attemptsAreWholeAndScored();
     void questionsCarryPicturesFormulasAndSound();
     void suggestedStudentMaySitTheFirstPaper();
@@ -121,6 +123,32 @@ void tst_demodatabase::holdsWhatTheDescriptionPromises()
     QCOMPARE(Db::scalar(sql).toInt(), expected);
 }
 
+void tst_demodatabase::listsFollowTheDescription_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("grades") << "select nianjimingcheng from nianji order by id" << m_school.grades;
+    QTest::newRow("classes") << "select banjimingcheng from banji order by id" << m_school.classes;
+    QTest::newRow("subjects") << "select kebiemingcheng from kebie order by id"
+                              << m_school.subjects;
+    QStringList teachers{QStringLiteral("aaa")};
+    for (const DemoDescription::Teacher& t : m_school.teachers)
+        teachers << t.loginName;
+    QTest::newRow("teachers, the first account first")
+        << "select loginname from teacher order by id" << teachers;
+}
+
+// The windows list these rows by id: they show them in the description's order.
+void tst_demodatabase::listsFollowTheDescription()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, expected);
+    QStringList names;
+    for (const RecordsetPtr rows = OpenRecordset(sql); !rows->isEOF(); rows->MoveNext())
+        names << rows->Fields(rows->fieldName(0)).toString();
+    QCOMPARE(names, expected);
+}
+
 // Every online attempt has one answer row per question of its paper; an
 // ungraded one holds the automatic scores, a graded one the teacher's; the
 // result is the sum of its rows.
@@ -212,35 +240,41 @@ void tst_demodatabase::suggestedStudentMaySitTheFirstPaper()
 
 void tst_demodatabase::refusesAnExistingFile_data()
 {
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("an empty file") << QByteArray();
-    QTest::newRow("a text file") << QByteArray("the school's own notes\n");
-    QTest::newRow("a database") << QByteArray(); // filled in below from the demo database
+    QTest::newRow("an empty file") << "exam.mdb" << QByteArray();
+    QTest::newRow("a text file") << "exam.mdb" << QByteArray("the school's own notes\n");
+    QTest::newRow("a database") << "exam.mdb" << QByteArray(); // a copy of the demo database
+    // What a database that was deleted alone leaves behind.
+    QTest::newRow("a write-ahead log") << "exam.mdb-wal" << QByteArray("log pages");
+    QTest::newRow("a rollback journal") << "exam.mdb-journal" << QByteArray("journal pages");
 }
 
 void tst_demodatabase::refusesAnExistingFile()
 {
+    QFETCH(QString, name);
     QFETCH(QByteArray, content);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("exam.mdb"));
+    const QString existing = dir.filePath(name);
     if (QByteArray(QTest::currentDataTag()) == "a database") {
-        QVERIFY(QFile::copy(m_path, path));
-        QFile copied(path);
+        QVERIFY(QFile::copy(m_path, existing));
+        QFile copied(existing);
         QVERIFY(copied.open(QIODevice::ReadOnly));
         content = copied.readAll();
     } else {
-        QFile file(path);
+        QFile file(existing);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
     Db::closeShared();
     const DemoSchool::Outcome outcome = DemoSchool::make(description(), path);
     QCOMPARE(Db::openShared(m_path), QString());
-    QVERIFY(outcome.error.contains(path));
-    QFile file(path);
+    QVERIFY2(outcome.error.contains(existing), qPrintable(outcome.error));
+    QFile file(existing);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), content);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("exam.mdb")});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{name});
 }
 
 void tst_demodatabase::refusesAFaultyDescription_data()

@@ -5,6 +5,7 @@
 #include "common/db/Recordset.h"
 #include "common/db/Settings.h"
 #include "common/rtf/RtfWriter.h"
+#include "common/util/Clock.h"
 #include "common/util/NewId.h"
 #include "common/util/PasswordHash.h"
 #include "examdesk/ExamAttempt.h"
@@ -31,9 +32,12 @@ using DemoDescription::School;
 using Values = std::vector<std::pair<const char*, QVariant>>;
 
 // Adds one row through the empty set of its table, as the windows add rows;
-// gives the row's id.
+// gives the row's id. The clock is the demo's: each row is entered a second
+// after the one before, so that ids (which begin with the time) and the
+// lists ordered by them follow the description.
 QString addRow(const char* table, const Values& values)
 {
+    Clock::advance(1);
     const RecordsetPtr rows =
         OpenRecordset(QStringLiteral("select * from ") + QString::fromLatin1(table) +
                       QStringLiteral(" where id='0'"));
@@ -56,18 +60,23 @@ QByteArray richText(const QString& text, const QList<QImage>& pictures = {})
 {
     QTextDocument doc;
     QTextCursor cursor(&doc);
-    cursor.insertText(text);
+    // One readable face for Chinese and Latin text alike, as a teacher would
+    // set it in the question editor.
+    QTextCharFormat format;
+    format.setFontFamilies({QStringLiteral("Noto Sans CJK SC")});
+    format.setFontPointSize(12);
+    cursor.insertText(text, format);
     for (int i = 0; i < pictures.size(); ++i) {
         if (pictures.at(i).isNull())
             continue;
         cursor.insertBlock();
         const QUrl name(QStringLiteral("picture%1.png").arg(i));
         doc.addResource(QTextDocument::ImageResource, name, pictures.at(i));
-        QTextImageFormat format;
-        format.setName(name.toString());
-        format.setWidth(pictures.at(i).width());
-        format.setHeight(pictures.at(i).height());
-        cursor.insertImage(format);
+        QTextImageFormat picture;
+        picture.setName(name.toString());
+        picture.setWidth(pictures.at(i).width());
+        picture.setHeight(pictures.at(i).height());
+        cursor.insertImage(picture);
     }
     return RtfWriter::write(&doc);
 }
@@ -103,6 +112,8 @@ private:
 
 Outcome Maker::run()
 {
+    // The school's lists and people were entered at the start of the school year.
+    Clock::setFixedTime(QDateTime(QDate(2026, 9, 1), QTime(8, 0)));
     Settings::setValue(Settings::Key::SchoolName, m_school.name);
     addReferenceLists();
     addTeachers();
@@ -220,6 +231,7 @@ void Maker::addMaterial(const QString& subject, const QString& description, cons
 
 QString Maker::addPaper(const Paper& paper)
 {
+    Clock::setFixedTime(paper.date.addDays(-7));
     Db::Transaction transaction;
     const QString id = addRow("shitimulu", {{"shitimiaoshu", paper.description},
                                             {"kaoshinianji", paper.grade},
@@ -341,7 +353,9 @@ void Maker::sitPaper(const Paper& paper, int paperIndex, const QString& paperId)
         if (attempt.admit(student.id, paperId) != ExamAttempt::Admission::Admitted)
             throw DbError(QStringLiteral("kaoshichengji"),
                           QStringLiteral("%1不能参加“%2”").arg(student.name, paper.description));
-        attempt.start(paper.date.addSecs(qint64(k % 5) * 60));
+        // The students start within the first minutes of the exam.
+        Clock::setFixedTime(paper.date.addSecs(qint64(k % 5) * 60 + k));
+        attempt.start(Clock::GetServerTime());
         QRandomGenerator random(quint32(paperIndex * 1000 + k + 1));
         QList<double> openScores;
         Recordset& rows = attempt.AnswerRows();
@@ -390,6 +404,7 @@ void Maker::addHandResults()
 {
     Db::Transaction transaction;
     for (const DemoDescription::HandResult& r : m_school.results) {
+        Clock::setFixedTime(QDateTime(r.date.addDays(3), QTime(15, 0)));
         const Student& student = m_students.at(r.student - 1);
         addRow("kaoshichengji", {{"studentid", student.id},
                                  {"shitimiaoshu", r.description},
@@ -413,19 +428,22 @@ void Maker::addCommentsAndRewards()
 {
     Db::Transaction transaction;
     for (const DemoDescription::Comment& c : m_school.comments) {
+        Clock::setFixedTime(QDateTime(c.date, QTime(16, 0)));
         const Student& student = m_students.at(c.student - 1);
         addRow("pingyu", {{"studentid", student.id},
                           {"studentname", student.name},
                           {"shijian", QDateTime(c.date, QTime(16, 0))},
                           {"pingyu", c.text}});
     }
-    for (const DemoDescription::Reward& r : m_school.rewards)
+    for (const DemoDescription::Reward& r : m_school.rewards) {
+        Clock::setFixedTime(QDateTime(r.date, QTime(10, 0)));
         addRow("jiangfa", {{"studentid", m_students.at(r.student - 1).id},
                            {"jiangfamingcheng", r.name},
                            {"zhixingdanwei", r.unit},
                            {"jibie", r.level},
                            {"shijian", QDateTime(r.date, QTime(0, 0))},
                            {"beizhu", r.remark}});
+    }
     transaction.commit();
 }
 
@@ -440,9 +458,14 @@ void removeDatabaseFiles(const QString& path)
 Outcome make(const QByteArray& description, const QString& databasePath)
 {
     Outcome outcome;
-    if (QFileInfo::exists(databasePath) || QFileInfo(databasePath).isSymLink()) {
-        outcome.error = QStringLiteral("%1 已经存在，不会覆盖它。").arg(databasePath);
-        return outcome;
+    // A log or journal left beside the name belongs to a database that was
+    // there: a new file under that name would take its pages as its own.
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QString path = databasePath + QString::fromLatin1(suffix);
+        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+            outcome.error = QStringLiteral("%1 已经存在，不会覆盖它。").arg(path);
+            return outcome;
+        }
     }
     const School school = DemoDescription::parse(description, &outcome.error);
     if (!outcome.error.isEmpty())
@@ -452,15 +475,21 @@ Outcome make(const QByteArray& description, const QString& databasePath)
     // where the programs look for their database.
     const QString making = databasePath + QStringLiteral(".making");
     removeDatabaseFiles(making);
+    // The database was set up before the school year began; its first
+    // account is the oldest row of all.
+    Clock::setFixedTime(QDateTime(QDate(2026, 8, 31), QTime(8, 0)));
     outcome.error = Db::openShared(making);
-    if (!outcome.error.isEmpty())
+    if (!outcome.error.isEmpty()) {
+        Clock::useRealClock();
         return outcome;
+    }
     try {
         outcome = Maker(school).run();
     } catch (const DbError& error) {
         outcome = Outcome{};
         outcome.error = error.message();
     }
+    Clock::useRealClock();
     Db::closeShared();
     if (outcome.error.isEmpty() && !QFile::rename(making, databasePath))
         outcome.error = QStringLiteral("不能把 %1 改名为 %2").arg(making, databasePath);
