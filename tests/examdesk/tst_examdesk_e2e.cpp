@@ -40,7 +40,7 @@ private:
 void tst_examdesk_e2e::initTestCase()
 {
     if (!XvfbSession::available())
-        QSKIP("Xvfb and xdotool are needed (scripts/install-deps installs them)");
+        QFAIL("Xvfb and xdotool are needed and missing (scripts/install-deps installs them)");
     QVERIFY(m_x.start());
 }
 
@@ -100,7 +100,7 @@ QString tst_examdesk_e2e::signIn(QProcess* desk)
         return {};
     DeskProgram::typeNumbers(m_x, dialog, QStringLiteral("20260001"),
                              QStringLiteral("202612130001")); // Enter moves on to 确认
-    m_x.key(dialog, QStringLiteral("space"));
+    m_x.key(dialog, QStringLiteral("Return")); // Enter presses it
     Q_UNUSED(desk);
     QElapsedTimer waited;
     waited.start();
@@ -179,7 +179,7 @@ void tst_examdesk_e2e::killedMidExamKeepsStoredAnswers()
                             .arg(again->error())));
     DeskProgram::typeNumbers(m_x, dialog, QStringLiteral("20260001"),
                              QStringLiteral("202612130001"));
-    m_x.key(dialog, QStringLiteral("space"));
+    m_x.key(dialog, QStringLiteral("Return")); // Enter presses it
     QElapsedTimer waited;
     waited.start();
     QString log;
