@@ -100,7 +100,7 @@ QString tst_examdesk_e2e::signIn(QProcess* desk)
         return {};
     DeskProgram::typeNumbers(m_x, dialog, QStringLiteral("20260001"),
                              QStringLiteral("202612130001")); // Enter moves on to 确认
-    m_x.key(dialog, QStringLiteral("Return")); // Enter presses it
+    m_x.key(dialog, QStringLiteral("Return"));                // Enter presses it
     Q_UNUSED(desk);
     QElapsedTimer waited;
     waited.start();
