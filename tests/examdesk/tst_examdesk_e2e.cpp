@@ -76,18 +76,7 @@ void tst_examdesk_e2e::cleanup()
 QProcess* tst_examdesk_e2e::startExamdesk()
 {
     auto* p = new QProcess;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_x.display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("TMPDIR"), m_dir->path());
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("exam.messages.info=true"));
-    // No sound server: the program must neither find one left over from
-    // another test nor start one of its own.
-    env.insert(QStringLiteral("PULSE_SERVER"),
-               QStringLiteral("unix:") + m_dir->path() + QStringLiteral("/no-pulse"));
-    env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), m_dir->path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir->path());
-    p->setProcessEnvironment(env);
+    p->setProcessEnvironment(m_x.programEnvironment(m_dir->path()));
     p->setProcessChannelMode(QProcess::MergedChannels);
     p->start(m_dir->path() + QStringLiteral("/examdesk"), {});
     m_processes << p;
