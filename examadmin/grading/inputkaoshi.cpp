@@ -6,6 +6,7 @@
 #include "common/ui/ListFill.h"
 #include "common/util/Clock.h"
 #include "common/util/Messages.h"
+#include "common/util/NewId.h"
 #include "examadmin/grading/ManualResult.h"
 #include "examadmin/shell/AdminWindows.h"
 
@@ -155,6 +156,11 @@ void inputkaoshi::showList(const QString& studentNumber)
                                                 "order by kaoshishijian, id"),
                                  {studentNumber});
     DataGrid1->setRecordset(m_list);
+    // Identifiers are long: their column shows them whole, also while the
+    // list is still empty.
+    const int id = m_list->columnIndex(QStringLiteral("id"));
+    if (id >= 0)
+        DataGrid1->setColumnWidth(id, DataGrid1->fontMetrics().horizontalAdvance(NewId()) + 16);
 }
 
 void inputkaoshi::MyConndb(const QString& xuehao, const QString& xingming,

@@ -46,6 +46,7 @@ private slots:
     void loadFailuresCloseTheWindow();
     void missingStudentAndQuestionStillGrade();
     void secondTeacherIsNotOverwritten();
+    void scoreChangedElsewhereIsShownNotOverwritten();
     void oneWindowServesTheNextExam();
     void soundOnlyForQuestionsWithSound();
 
@@ -413,6 +414,32 @@ void tst_pingjuan::secondTeacherIsNotOverwritten()
         value(QStringLiteral("select zongdefen from kaoshijilu where shitiid = ?"), {m_multiple})
             .toDouble(),
         1.0);
+}
+
+void tst_pingjuan::scoreChangedElsewhereIsShownNotOverwritten()
+{
+    pingjuan* w = open();
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    QVERIFY(Db::openNamed(QStringLiteral("other"), m_db->path()).isEmpty());
+    Db::exec(QSqlDatabase::database(QStringLiteral("other")),
+             QStringLiteral("update kaoshijilu set zongdefen = 5 where shitiid = ?"), {m_essay});
+    Db::closeNamed(QStringLiteral("other"));
+    typeScore(w, QStringLiteral("9"));
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    QCOMPARE(Messages::recorded().size(), 1);
+    QVERIFY(Messages::recorded().first().contains(QStringLiteral("没有保存")));
+    // The same question, as it is stored now.
+    QCOMPARE(w->paixu->text(), QStringLiteral(" 20"));
+    QCOMPARE(w->zongdefen->text(), QStringLiteral(" 5"));
+    QCOMPARE(value(QStringLiteral("select zongdefen from kaoshijilu where shitiid = ?"), {m_essay})
+                 .toDouble(),
+             5.0);
+    // Typed again, it is stored.
+    typeScore(w, QStringLiteral("9"));
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    QCOMPARE(value(QStringLiteral("select zongdefen from kaoshijilu where shitiid = ?"), {m_essay})
+                 .toDouble(),
+             9.0);
 }
 
 void tst_pingjuan::oneWindowServesTheNextExam()
