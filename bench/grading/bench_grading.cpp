@@ -127,7 +127,8 @@ void makeDatabase(const QString& path)
         const QDateTime when(kFirstDay.addDays(day), QTime(8, 0).addSecs(random.bounded(36000)));
         const QByteArray id = QByteArray::number(qint64(100000000000000000LL) + i);
         const QByteArray sid = QByteArray::number(20200000 + s);
-        const QByteArray paper = QByteArray::number(qint64(200000000000000000LL) + day);
+        // A student sits a paper once: every result has a paper of its own.
+        const QByteArray paper = QByteArray::number(qint64(200000000000000000LL) + i);
         const char* subject = subjects[day % 8];
         const QByteArray text = (QString::fromUtf8(subject) + QStringLiteral("期中考试")).toUtf8();
         const QByteArray banji = QStringLiteral("%1班").arg(1 + s % 12).toUtf8();

@@ -115,7 +115,7 @@ void tst_chaxunkaoshi::init()
 
     auto result = [](const char* id, const char* student, const char* grade, QVariant text,
                      double score, const QDateTime& time, const char* graded,
-                     const char* paper = "P1") {
+                     const char* paper = "P") {
         Result r;
         r.id = QString::fromLatin1(id);
         r.studentid = QString::fromLatin1(student);
@@ -124,7 +124,8 @@ void tst_chaxunkaoshi::init()
         r.score = score;
         r.time = time;
         r.graded = QString::fromUtf8(graded);
-        r.shitimuluid = QString::fromLatin1(paper);
+        // One paper per result: a student sits a paper once.
+        r.shitimuluid = *paper ? QString::fromLatin1(paper) + r.id : QString();
         addResult(r);
     };
     const QDate day(2024, 3, 1);

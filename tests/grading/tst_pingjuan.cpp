@@ -446,6 +446,7 @@ void tst_pingjuan::oneWindowServesTheNextExam()
 {
     Result second;
     second.id = QStringLiteral("E2");
+    second.studentid = QStringLiteral("s2"); // a student sits a paper once
     addResult(second);
     addAnswer(QStringLiteral("E2"),
               Answer{m_essay, 5, 0.0, {0, 0, 0, 0, 0, 0}, QStringLiteral("第二份答案")});
