@@ -20,18 +20,7 @@ inline bool install(const QString& folder)
 inline QProcess* start(const QString& display, const QString& folder)
 {
     auto* p = new QProcess;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("TMPDIR"), folder);
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("exam.messages.info=true"));
-    // No sound server: the program must neither find one left over from
-    // another test nor start one of its own.
-    env.insert(QStringLiteral("PULSE_SERVER"),
-               QStringLiteral("unix:") + folder + QStringLiteral("/no-pulse"));
-    env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), folder);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
-    p->setProcessEnvironment(env);
+    p->setProcessEnvironment(XvfbSession::programEnvironment(display, folder));
     p->setProcessChannelMode(QProcess::MergedChannels);
     p->start(folder + QStringLiteral("/examdesk"), {});
     return p;
