@@ -1,5 +1,7 @@
 #include "examadmin/shell/WindowCatalog.h"
 
+#include "examadmin/grading/chaxunkaoshiform.h"
+#include "examadmin/grading/inputkaoshi.h"
 #include "examadmin/grading/printshijuan.h"
 #include "examadmin/questionbank/inputsucai.h"
 #include "examadmin/questionbank/sucai.h"
@@ -30,6 +32,8 @@ const QHash<QString, Factory>& factories()
             {QStringLiteral("sucai"), make<sucai>},
             {QStringLiteral("inputsucai"), make<inputsucai>},
             {QStringLiteral("printshijuan"), make<printshijuan>},
+            {QStringLiteral("chaxunkaoshiform"), make<chaxunkaoshiform>},
+            {QStringLiteral("inputkaoshi"), make<inputkaoshi>},
         };
         for (const ReferenceList& list : ReferenceList::all())
             windows.insert(list.windowName, [list](QWidget* parent) -> QWidget* {
