@@ -5,6 +5,9 @@
 #include "examadmin/shell/QuanXian.h"
 #include "examadmin/shell/inputteacher.h"
 #include "examadmin/shell/xitongshezhiForm.h"
+#include "examadmin/students/chaxunstudent.h"
+#include "examadmin/students/daoruxuesheng.h"
+#include "examadmin/students/inputstudent.h"
 
 #include <QHash>
 
@@ -24,6 +27,9 @@ const QHash<QString, Factory>& factories()
             {QStringLiteral("xitongshezhiForm"), make<xitongshezhiForm>},
             {QStringLiteral("QuanXian"), make<QuanXian>},
             {QStringLiteral("inputteacher"), make<inputteacher>},
+            {QStringLiteral("inputstudent"), make<inputstudent>},
+            {QStringLiteral("chaxunstudent"), make<chaxunstudent>},
+            {QStringLiteral("daoruxuesheng"), make<daoruxuesheng>},
         };
         for (const ReferenceList& list : ReferenceList::all())
             windows.insert(list.windowName, [list](QWidget* parent) -> QWidget* {
