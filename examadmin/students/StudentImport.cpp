@@ -141,7 +141,7 @@ QString columnOf(const QString& heading)
     const QString column = headings().value(key);
     if (!column.isEmpty())
         return column;
-    if (key == QLatin1String("学号ID") || key == QStringLiteral("学号"))
+    if (key == QStringLiteral("学号ID") || key == QStringLiteral("学号"))
         return QStringLiteral("id");
     return QString();
 }

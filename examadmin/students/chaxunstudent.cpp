@@ -73,7 +73,7 @@ GetInput::GetInput(chaxunstudent* query) : QDialog(query), m_query(query)
     Text1->setObjectName(QStringLiteral("Text1"));
     Combo1 = new QComboBox(this);
     Combo1->setObjectName(QStringLiteral("Combo1"));
-    const bool status = query->getwhat == QLatin1String("学生状态");
+    const bool status = query->getwhat == QStringLiteral("学生状态");
     if (status) {
         RecordsetPtr rows =
             OpenRecordset(QStringLiteral("select * from zhuangtaifenlei order by id"));

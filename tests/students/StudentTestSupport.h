@@ -66,6 +66,14 @@ inline QString writeFile(const QString& path, const QByteArray& bytes)
     return path;
 }
 
+// Types the text into the widget key by key, as an input method would
+// deliver Chinese characters.
+inline void typeText(QWidget* widget, const QString& text)
+{
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
 // Fails the calling test, naming the tool, when it is not installed.
 #define REQUIRE_TOOL(tool)                                                                         \
     do {                                                                                           \
