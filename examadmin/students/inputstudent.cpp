@@ -262,6 +262,7 @@ void inputstudent::buildFields(QGridLayout* grid)
     biyelunwenchengji = line("biyelunwenchengji");
     biyezhenghao = line("biyezhenghao");
     beizhu = qobject_cast<QPlainTextEdit*>(fieldWidget(QStringLiteral("beizhu")));
+    beizhu->setTabChangesFocus(true);
 
     id->installEventFilter(new SelectAllOnFocus(id));
     for (QWidget* w : enterFields)
