@@ -30,6 +30,9 @@ namespace {
 
 constexpr int kGrades = 10;
 constexpr int kRounds = 5;
+// Each bulk change rewrites whole rows, photos included (1 GB for 5,000
+// students with 200 KB photos), on both sides: fewer rounds.
+constexpr int kBulkRounds = 2;
 
 int envInt(const char* name, int fallback)
 {
@@ -187,7 +190,7 @@ void benchBulkChange(const QString& path, int students)
     std::vector<double> ours, plain;
     sqlite3* db = openPlain(path);
     const QString target = QStringLiteral("升级后");
-    for (int r = 0; r < kRounds; ++r) {
+    for (int r = 0; r < kBulkRounds; ++r) {
         const QString g = grade(r);
         RecordsetPtr rs = gradeQuery(g).open();
         QElapsedTimer t;
@@ -272,6 +275,7 @@ void benchImport(const QString& path)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is measured
     if (argc == 3 && QByteArray(argv[1]) == "--query-only")
         return queryOnly(QString::fromLocal8Bit(argv[2]));
 
