@@ -1,5 +1,7 @@
 #include "examadmin/shell/WindowCatalog.h"
 
+#include "examadmin/grading/chaxunkaoshiform.h"
+#include "examadmin/grading/inputkaoshi.h"
 #include "examadmin/reference/ReferenceListForm.h"
 #include "examadmin/shell/ChangePasswordForm.h"
 #include "examadmin/shell/QuanXian.h"
@@ -30,6 +32,8 @@ const QHash<QString, Factory>& factories()
             {QStringLiteral("inputstudent"), make<inputstudent>},
             {QStringLiteral("chaxunstudent"), make<chaxunstudent>},
             {QStringLiteral("daoruxuesheng"), make<daoruxuesheng>},
+            {QStringLiteral("chaxunkaoshiform"), make<chaxunkaoshiform>},
+            {QStringLiteral("inputkaoshi"), make<inputkaoshi>},
         };
         for (const ReferenceList& list : ReferenceList::all())
             windows.insert(list.windowName, [list](QWidget* parent) -> QWidget* {
