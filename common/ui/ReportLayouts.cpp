@@ -81,4 +81,83 @@ ReportLayout chengjiReport(const QString& schoolName)
     return r;
 }
 
+namespace {
+
+// The block of a student's items: two columns of label and value, the items
+// running down the left column first, a rule below.
+ReportBand studentBlock(const QList<StudentItem>& items)
+{
+    using Item = ReportItem;
+    const double rowHeight = 6.5, labelW = 28, valueW = 60, columnW = 90;
+    const int perColumn = int((items.size() + 1) / 2);
+    ReportBand band;
+    band.height = perColumn * rowHeight + 5;
+    for (int i = 0; i < items.size(); ++i) {
+        const double x = (i / perColumn) * columnW;
+        const double y = 1 + (i % perColumn) * rowHeight;
+        const QString& field = items.at(i).field;
+        const bool date = field == QLatin1String("shengri") ||
+                          field == QLatin1String("ruxueshijian") ||
+                          field == QLatin1String("biyeshijian");
+        band.items
+            << Item::makeText({x, y, labelW, rowHeight}, items.at(i).label).font(kBodySize, true);
+        band.items << Item::makeField({x + labelW, y, valueW, rowHeight}, field,
+                                      date ? QStringLiteral("yyyy-MM-dd") : QString())
+                          .font(kBodySize);
+    }
+    band.items << Item::makeLine(0, band.height - 2, 180, band.height - 2);
+    return band;
+}
+
+ReportBand pageNumbers()
+{
+    ReportBand band;
+    band.height = 10;
+    band.items = {ReportItem::makePageNumber({0, 2, 180, 8}, QStringLiteral("第%1页共%2页"))
+                      .font(kFooterSize)
+                      .align(Qt::AlignHCenter | Qt::AlignVCenter)};
+    return band;
+}
+
+} // namespace
+
+ReportLayout studentReport(const QString& schoolName, const QList<StudentItem>& items)
+{
+    using Item = ReportItem;
+    const Qt::Alignment centre = Qt::AlignHCenter | Qt::AlignVCenter;
+    ReportLayout r;
+    r.name = QStringLiteral("studentReport");
+    r.pageHeader.height = 24;
+    r.pageHeader.items = {
+        Item::makeText({0, 0, 180, 9}, schoolName).font(kSchoolSize, true).align(centre),
+        Item::makeLabel({0, 10, 180, 9}, QStringLiteral("title"))
+            .font(kTitleSize, true)
+            .align(centre),
+        Item::makeLine(0, 22, 180, 22, 0.5),
+    };
+    r.detail = studentBlock(items);
+    r.pageFooter = pageNumbers();
+    return r;
+}
+
+ReportLayout onestudentReport(const QString& schoolName, const QList<StudentItem>& items)
+{
+    using Item = ReportItem;
+    const Qt::Alignment centre = Qt::AlignHCenter | Qt::AlignVCenter;
+    ReportLayout r;
+    r.name = QStringLiteral("onestudentReport");
+    r.pageHeader.height = 70;
+    r.pageHeader.items = {
+        Item::makeText({0, 0, 180, 9}, schoolName).font(kSchoolSize, true).align(centre),
+        Item::makeText({0, 10, 180, 9}, QStringLiteral("学生情况明细表"))
+            .font(kTitleSize, true)
+            .align(centre),
+        Item::makePicture({135, 22, 36, 45}, QStringLiteral("photo")),
+        Item::makeLine(0, 68, 180, 68, 0.5),
+    };
+    r.detail = studentBlock(items);
+    r.pageFooter = pageNumbers();
+    return r;
+}
+
 } // namespace ReportLayouts

@@ -14,4 +14,21 @@ namespace ReportLayouts {
 // columns name, studentid and kaoshichengji.
 ReportLayout chengjiReport(const QString& schoolName);
 
+// One item of a student sheet: its printed label and the student column.
+struct StudentItem
+{
+    QString label;
+    QString field;
+};
+
+// The list of students studentReport: per page the school's name and the
+// title (label "title"); per student a block of the items, label beside
+// value, in two columns; "第x页共y页" at the foot of every page.
+ReportLayout studentReport(const QString& schoolName, const QList<StudentItem>& items);
+
+// The sheet of one student onestudentReport: the school's name, the title
+// "学生情况明细表" and the photo (picture "photo") at the top of the page,
+// then the same block as studentReport.
+ReportLayout onestudentReport(const QString& schoolName, const QList<StudentItem>& items);
+
 } // namespace ReportLayouts

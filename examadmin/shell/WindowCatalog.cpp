@@ -10,6 +10,9 @@
 #include "examadmin/shell/QuanXian.h"
 #include "examadmin/shell/inputteacher.h"
 #include "examadmin/shell/xitongshezhiForm.h"
+#include "examadmin/students/chaxunstudent.h"
+#include "examadmin/students/daoruxuesheng.h"
+#include "examadmin/students/inputstudent.h"
 
 #include <QHash>
 
@@ -32,6 +35,9 @@ const QHash<QString, Factory>& factories()
             {QStringLiteral("sucai"), make<sucai>},
             {QStringLiteral("inputsucai"), make<inputsucai>},
             {QStringLiteral("printshijuan"), make<printshijuan>},
+            {QStringLiteral("inputstudent"), make<inputstudent>},
+            {QStringLiteral("chaxunstudent"), make<chaxunstudent>},
+            {QStringLiteral("daoruxuesheng"), make<daoruxuesheng>},
             {QStringLiteral("chaxunkaoshiform"), make<chaxunkaoshiform>},
             {QStringLiteral("inputkaoshi"), make<inputkaoshi>},
         };

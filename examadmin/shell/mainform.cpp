@@ -114,6 +114,8 @@ void mainform::buildMenus()
              QStringLiteral("inputstudent"), students);
     addEntry(xueshengguanli, "xueshengzhuangkuangguangli", QStringLiteral("学生资料管理"),
              QStringLiteral("chaxunstudent"), students);
+    addEntry(xueshengguanli, "daoruxuesheng", QStringLiteral("导入学生"),
+             QStringLiteral("daoruxuesheng"), students);
     addEntry(xueshengguanli, "xueshengkaoshichengjiluru", QStringLiteral("学生非网上考试成绩录入"),
              QStringLiteral("inputkaoshi"), students);
     // Shown, but it has no action and cannot be chosen.

@@ -180,6 +180,7 @@ void tst_mainform::menuBarHoldsEveryEntry()
     QCOMPARE(entries(window->xueshengguanli),
              (QStringList{QStringLiteral("xueshengziliaoguanli=学生资料录入"),
                           QStringLiteral("xueshengzhuangkuangguangli=学生资料管理"),
+                          QStringLiteral("daoruxuesheng=导入学生"),
                           QStringLiteral("xueshengkaoshichengjiluru=学生非网上考试成绩录入"),
                           QStringLiteral("dayinzhunkaozhen=打印准考证")}));
     QCOMPARE(entries(window->yingyeshezhi), (QStringList{QStringLiteral("yuangognshezhi=教师设置"),
