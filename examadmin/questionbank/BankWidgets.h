@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+// Small pieces the question-bank windows build their fields from.
+namespace BankWidgets {
+
+// A one-line text field named after its column.
+QLineEdit* textField(const char* name, QWidget* parent);
+
+// A drop-down list that also takes typed text, named after its column.
+QComboBox* valueList(const char* name, QWidget* parent);
+
+// A caption right-aligned before its field.
+QLabel* caption(const QString& text, QWidget* parent);
+
+// Fills the list with the named column of every row of the reference table
+// (grades, subjects, exam types) in the order they were entered, selecting
+// the first; an empty table leaves the preset text in the field.
+void fillFromTable(QComboBox* list, const QString& table, const QString& column,
+                   const QString& preset = QString());
+
+} // namespace BankWidgets
