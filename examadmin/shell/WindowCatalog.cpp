@@ -1,5 +1,8 @@
 #include "examadmin/shell/WindowCatalog.h"
 
+#include "examadmin/questionbank/chaxunshitimulu.h"
+#include "examadmin/questionbank/chaxuntimu.h"
+#include "examadmin/questionbank/inputshitimulu.h"
 #include "examadmin/reference/ReferenceListForm.h"
 #include "examadmin/shell/ChangePasswordForm.h"
 #include "examadmin/shell/QuanXian.h"
@@ -24,6 +27,9 @@ const QHash<QString, Factory>& factories()
             {QStringLiteral("xitongshezhiForm"), make<xitongshezhiForm>},
             {QStringLiteral("QuanXian"), make<QuanXian>},
             {QStringLiteral("inputteacher"), make<inputteacher>},
+            {QStringLiteral("inputshitimulu"), make<inputshitimulu>},
+            {QStringLiteral("chaxunshitimulu"), make<chaxunshitimulu>},
+            {QStringLiteral("chaxuntimu"), make<chaxuntimu>},
         };
         for (const ReferenceList& list : ReferenceList::all())
             windows.insert(list.windowName, [list](QWidget* parent) -> QWidget* {
