@@ -6,6 +6,7 @@
 #include "common/app/frmSplash.h"
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
+#include "common/ui/EnterPressesButton.h"
 #include "common/ui/MessageBoxes.h"
 #include "common/util/Messages.h"
 
@@ -27,6 +28,7 @@ int runProgram(QApplication& app, const StartupConfig& config)
     Messages::setProgramTitle(config.programTitle);
     if (!Messages::hasBackend())
         MessageBoxes::install();
+    EnterPressesButton::install(&app);
 
     // 1. One copy of each program per machine.
     SingleCopyLock lock(config.programName);
@@ -74,6 +76,11 @@ int runProgram(QApplication& app, const StartupConfig& config)
         splash->close();
     if (!window)
         return 0;
+
+    // From here on a database error in a window of the management program
+    // is reported and the window stays open; the exam client ends.
+    if (auto* examApp = qobject_cast<ExamApplication*>(&app))
+        examApp->setDatabaseErrorsEndProgram(!config.managementProgram);
 
     // 10.
     if (config.showMaximized)

@@ -134,6 +134,8 @@ void Recordset::load(const QString& sql, const QVariantList& values)
                 selected << name;
             if (name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
                 m_idColumn = i;
+            if (name.compare(Schema::rowVersionColumn(), Qt::CaseInsensitive) == 0)
+                m_versionColumn = i;
         }
         if (m_idColumn >= 0) {
             m_table = known ? known->name : table;
@@ -471,6 +473,10 @@ const QString& Recordset::insertSql(const QBitArray& columns)
 
 void Recordset::insertRow(Row& r)
 {
+    if (m_versionColumn >= 0 && !r.changed.testBit(m_versionColumn)) {
+        r.values[m_versionColumn] = 1;
+        r.changed.setBit(m_versionColumn);
+    }
     const QString sql = insertSql(r.changed);
     QVariantList values;
     values.reserve(r.changed.count(true));
@@ -518,6 +524,11 @@ void Recordset::appendUnchangedValues(const Row& r, QVariantList& values) const
 
 void Recordset::updateRow(Row& r)
 {
+    // The next version; the check below still compares the version read.
+    if (m_versionColumn >= 0 && !r.changed.testBit(m_versionColumn)) {
+        r.values[m_versionColumn] = r.original[m_versionColumn].toLongLong() + 1;
+        r.changed.setBit(m_versionColumn);
+    }
     auto it = m_updateSql.find(r.changed);
     if (it == m_updateSql.end()) {
         QStringList sets;
