@@ -43,6 +43,7 @@ private slots:
     void deleteRemovesOnlyTheMembership();
     void movingStopsAtTheEnds();
     void saveRefusedWhenAnotherEditorChangedTheRows();
+    void twoEditorsOnOneQuestionText();
     void formatBarBoldAndPictureAreStored();
 
 private:
@@ -492,6 +493,37 @@ void tst_inputshiti::saveRefusedWhenAnotherEditorChangedTheRows()
     QTest::mouseClick(first->Command4, Qt::LeftButton);
     QCOMPARE(plainText(Db::scalar(QStringLiteral("select shitineirong from shiti")).toByteArray()),
              QStringLiteral("第一位老师的题"));
+}
+
+// Two teachers on one question, the second changing nothing but long
+// values (the question text, a picture in it): every plain column is the same
+// as before, yet the first teacher's save must not overwrite it.
+void tst_inputshiti::twoEditorsOnOneQuestionText()
+{
+    Clock::setFixedTime(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
+    Question a;
+    a.id = QStringLiteral("A");
+    a.text = QStringLiteral("原来的题");
+    addQuestion(QStringLiteral("P1"), a, 10);
+    auto first = openEditor(QStringLiteral("P1"));
+    auto second = openEditor(QStringLiteral("P1"));
+
+    typeInto(second->shitineirong, QStringLiteral("第二位老师的题"));
+    QTest::mouseClick(second->Command4, Qt::LeftButton);
+    QVERIFY(Messages::recorded().isEmpty());
+
+    typeInto(first->wenti[0], QStringLiteral("第一位老师的选项"));
+    QTest::mouseClick(first->Command2, Qt::LeftButton); // moving on saves
+    QCOMPARE(Messages::recorded().size(), 1);
+    QVERIFY2(Messages::recorded().first().contains(QStringLiteral("已被其他人修改")),
+             qPrintable(Messages::recorded().first()));
+    QCOMPARE(plainText(Db::scalar(QStringLiteral("select shitineirong from shiti")).toByteArray()),
+             QStringLiteral("第二位老师的题"));
+    QCOMPARE(plainText(Db::scalar(QStringLiteral("select shitixuanze1 from shiti")).toByteArray()),
+             QStringLiteral("选项1"));
+    // The refused author's text is still on screen.
+    QCOMPARE(plainText(first->wenti[0]->textRtf()), QStringLiteral("第一位老师的选项"));
+    QVERIFY(first->isChanged());
 }
 
 void tst_inputshiti::formatBarBoldAndPictureAreStored()
