@@ -51,8 +51,8 @@ QuestionSearchPanel::QuestionSearchPanel(QWidget* parent) : QWidget(parent)
     DataGrid1 = new DataGrid(this);
     DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
     DataGrid1->horizontalHeader()->setStretchLastSection(true);
-    DataGrid1->setColumns({{QStringLiteral("ID"), QStringLiteral("id")},
-                           {QStringLiteral("考试描述"), QStringLiteral("shitimiaoshu")},
+    DataGrid1->setColumns({{QStringLiteral("ID"), QStringLiteral("id"), {}, 160},
+                           {QStringLiteral("考试描述"), QStringLiteral("shitimiaoshu"), {}, 150},
                            {QStringLiteral("年级"), QStringLiteral("nianji")},
                            {QStringLiteral("测试知识点"), QStringLiteral("ceshizhishidian")}});
     shitineirong = new RichTextField(this);

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QShortcut>
 #include <QTextCharFormat>
 #include <QToolButton>
 
@@ -66,10 +67,22 @@ RichTextBar::RichTextBar(QWidget* parent) : QWidget(parent)
         layout->addWidget(w);
     layout->addStretch(1);
 
-    // The keys every word processor has for these.
-    bold->setShortcut(QKeySequence::Bold);
-    italic->setShortcut(QKeySequence::Italic);
-    underline->setShortcut(QKeySequence::Underline);
+    // The keys every word processor has for these, acting at once so that
+    // the letters typed right after are already in the new format.
+    const QList<QPair<QKeySequence::StandardKey, QToolButton*>> keys{
+        {QKeySequence::Bold, bold},
+        {QKeySequence::Italic, italic},
+        {QKeySequence::Underline, underline}};
+    for (const auto& [key, button] : keys) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, b = button] {
+            if (!isEnabled())
+                return;
+            b->toggle();
+            applyFlag(b);
+        });
+    }
     for (QToolButton* b : {bold, italic, underline, superscript, subscript})
         connect(b, &QToolButton::clicked, this, [this, b] { applyFlag(b); });
     connect(fontSize, &QComboBox::textActivated, this, &RichTextBar::applySize);

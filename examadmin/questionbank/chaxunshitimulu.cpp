@@ -53,12 +53,12 @@ chaxunshitimulu::chaxunshitimulu(QWidget* parent) : QWidget(parent)
 
     DataGrid1 = new DataGrid(this);
     DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
-    DataGrid1->setColumns({{QStringLiteral("试卷号"), QStringLiteral("id")},
-                           {QStringLiteral("试卷描述"), QStringLiteral("shitimiaoshu")},
+    DataGrid1->setColumns({{QStringLiteral("试卷号"), QStringLiteral("id"), {}, 160},
+                           {QStringLiteral("试卷描述"), QStringLiteral("shitimiaoshu"), {}, 170},
                            {QStringLiteral("考试年级"), QStringLiteral("kaoshinianji")},
-                           {QStringLiteral("出题老师"), QStringLiteral("chutilaoshi")},
+                           {QStringLiteral("出题老师"), QStringLiteral("chutilaoshi"), {}, 90},
                            {QStringLiteral("考试级别"), QStringLiteral("kaoshijibie")},
-                           {QStringLiteral("出题时间"), QStringLiteral("chutishijian")},
+                           {QStringLiteral("出题时间"), QStringLiteral("chutishijian"), {}, 140},
                            {QStringLiteral("题目科别"), QStringLiteral("timukebie")},
                            {QStringLiteral("考试类型"), QStringLiteral("kaoshileixing")},
                            {QStringLiteral("总分数"), QStringLiteral("zongfenshu")}});

@@ -47,11 +47,11 @@ inputshitimulu::inputshitimulu(QWidget* parent) : QWidget(parent)
 
     DataGrid1 = new DataGrid(this);
     DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
-    DataGrid1->setColumns({{QStringLiteral("试题描述"), QStringLiteral("shitimiaoshu")},
+    DataGrid1->setColumns({{QStringLiteral("试题描述"), QStringLiteral("shitimiaoshu"), {}, 170},
                            {QStringLiteral("考试年级"), QStringLiteral("kaoshinianji")},
-                           {QStringLiteral("出题老师"), QStringLiteral("chutilaoshi")},
+                           {QStringLiteral("出题老师"), QStringLiteral("chutilaoshi"), {}, 90},
                            {QStringLiteral("考试级别"), QStringLiteral("kaoshijibie")},
-                           {QStringLiteral("出题时间"), QStringLiteral("chutishijian")},
+                           {QStringLiteral("出题时间"), QStringLiteral("chutishijian"), {}, 140},
                            {QStringLiteral("题目科别"), QStringLiteral("timukebie")},
                            {QStringLiteral("考试类型"), QStringLiteral("kaoshileixing")},
                            {QStringLiteral("总分数"), QStringLiteral("zongfenshu")},
@@ -95,6 +95,7 @@ inputshitimulu::inputshitimulu(QWidget* parent) : QWidget(parent)
     }
     fields->addWidget(new QLabel(QStringLiteral("分钟"), this), 11, 2);
     fields->setColumnStretch(1, 1);
+    shitimiaoshu->setMinimumWidth(220);
 
     auto* commands = new QGridLayout;
     commands->addWidget(Command1, 0, 0);
@@ -112,7 +113,7 @@ inputshitimulu::inputshitimulu(QWidget* parent) : QWidget(parent)
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left);
     layout->addWidget(DataGrid1, 1);
-    resize(1100, 600);
+    resize(1200, 600);
 
     QWidget* order[] = {shitimiaoshu,
                         nianji,

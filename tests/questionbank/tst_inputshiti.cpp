@@ -542,7 +542,8 @@ void tst_inputshiti::formatBarBoldAndPictureAreStored()
     typeText(text, QStringLiteral("求"));
     QTest::mouseClick(editor->formatBar->bold, Qt::LeftButton);
     typeText(text, QStringLiteral("面积"));
-    QTest::mouseClick(editor->formatBar->bold, Qt::LeftButton);
+    QTest::keyClick(text, Qt::Key_B, Qt::ControlModifier); // the key every editor has
+    QTRY_VERIFY(!editor->formatBar->bold->isChecked());
     FileDialogs::setNextFileName(picture);
     QTest::mouseClick(editor->formatBar->picture, Qt::LeftButton);
     QTest::mouseClick(editor->Command4, Qt::LeftButton);
