@@ -3,9 +3,11 @@
 #include "common/db/Recordset.h"
 #include "common/ui/ListFill.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace BankWidgets {
 
@@ -24,6 +26,25 @@ QComboBox* valueList(const char* name, QWidget* parent)
     list->setInsertPolicy(QComboBox::NoInsert);
     list->setMinimumContentsLength(8);
     return list;
+}
+
+QPushButton* command(const char* name, const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+QCheckBox* checkBox(const char* name, const QString& text, QWidget* parent)
+{
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
+}
+
+std::optional<QString> ticked(const QCheckBox* box, const QString& text)
+{
+    return box->isChecked() ? std::optional<QString>(text) : std::nullopt;
 }
 
 QLabel* caption(const QString& text, QWidget* parent)

@@ -17,22 +17,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QCheckBox* checkBox(const char* name, const QString& text, QWidget* parent)
-{
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    return box;
-}
-
-std::optional<QString> ticked(const QCheckBox* box, const QString& text)
-{
-    return box->isChecked() ? std::optional<QString>(text) : std::nullopt;
-}
-
-} // namespace
-
 QuestionSearchPanel::QuestionSearchPanel(QWidget* parent) : QWidget(parent)
 {
     using namespace BankWidgets;
@@ -45,8 +29,7 @@ QuestionSearchPanel::QuestionSearchPanel(QWidget* parent) : QWidget(parent)
     ceshizhishidian = textField("ceshizhishidian", this);
     kebieCheck = checkBox("kebieCheck", QStringLiteral("考试课程"), this);
     kebie = valueList("kebie", this);
-    Command1 = new QPushButton(QStringLiteral("查询(&Q)"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1 = command("Command1", QStringLiteral("查询(&Q)"), this);
 
     DataGrid1 = new DataGrid(this);
     DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
@@ -107,6 +90,7 @@ QuestionSearchPanel::QuestionSearchPanel(QWidget* parent) : QWidget(parent)
 
 void QuestionSearchPanel::search()
 {
+    using BankWidgets::ticked;
     QuestionBank::Search s;
     s.shitimiaoshu = ticked(Check1, shitimiaoshu->text());
     s.nianji = ticked(Check2, nianji->currentText());

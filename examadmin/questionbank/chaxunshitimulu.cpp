@@ -17,22 +17,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QCheckBox* checkBox(const char* name, const QString& text, QWidget* parent)
-{
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    return box;
-}
-
-std::optional<QString> ticked(const QCheckBox* box, const QString& text)
-{
-    return box->isChecked() ? std::optional<QString>(text) : std::nullopt;
-}
-
-} // namespace
-
 chaxunshitimulu::chaxunshitimulu(QWidget* parent) : QWidget(parent)
 {
     using namespace BankWidgets;
@@ -63,16 +47,11 @@ chaxunshitimulu::chaxunshitimulu(QWidget* parent) : QWidget(parent)
                            {QStringLiteral("考试类型"), QStringLiteral("kaoshileixing")},
                            {QStringLiteral("总分数"), QStringLiteral("zongfenshu")}});
 
-    auto button = [this](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
-    };
-    Command1 = button("Command1", QStringLiteral("查询(&Q)"));
-    Command2 = button("Command2", QStringLiteral("删除"));
-    Command3 = button("Command3", QStringLiteral("输入当前考试项的题目"));
-    Command4 = button("Command4", QStringLiteral("生成当前考试的Word格式试卷"));
-    Command5 = button("Command5", QStringLiteral("ESC退出"));
+    Command1 = command("Command1", QStringLiteral("查询(&Q)"), this);
+    Command2 = command("Command2", QStringLiteral("删除"), this);
+    Command3 = command("Command3", QStringLiteral("输入当前考试项的题目"), this);
+    Command4 = command("Command4", QStringLiteral("生成当前考试的Word格式试卷"), this);
+    Command5 = command("Command5", QStringLiteral("ESC退出"), this);
     Command4->setEnabled(PaperPrinting::available());
 
     auto* filters = new QGridLayout;
@@ -120,13 +99,9 @@ chaxunshitimulu::chaxunshitimulu(QWidget* parent) : QWidget(parent)
     connect(Command5, &QPushButton::clicked, this, &QWidget::close);
 }
 
-bool chaxunshitimulu::hasCurrentPaper() const
-{
-    return m_papers->RecordCount() > 0 && DataGrid1->currentRow() >= 0;
-}
-
 void chaxunshitimulu::Command1_Click()
 {
+    using BankWidgets::ticked;
     PaperCatalog::Search s;
     s.kebie = ticked(kemuCheck, kebie->currentText());
     s.nianji = ticked(nianjiCheck, nianji->currentText());
@@ -144,7 +119,7 @@ void chaxunshitimulu::Command1_Click()
 
 void chaxunshitimulu::Command2_Click()
 {
-    if (!hasCurrentPaper())
+    if (!PaperHandOver::hasCurrent(*m_papers, DataGrid1))
         return;
     if (!Messages::ask(QStringLiteral("您确认删除吗？")))
         return;
@@ -162,12 +137,10 @@ void chaxunshitimulu::Command2_Click()
 
 void chaxunshitimulu::Command3_Click()
 {
-    if (hasCurrentPaper())
-        PaperHandOver::openEditor(*m_papers);
+    PaperHandOver::openEditor(*m_papers, DataGrid1);
 }
 
 void chaxunshitimulu::Command4_Click()
 {
-    if (hasCurrentPaper())
-        PaperHandOver::openPrinting(*m_papers);
+    PaperHandOver::openPrinting(*m_papers, DataGrid1);
 }

@@ -3,7 +3,7 @@
 #include "common/db/DbError.h"
 #include "common/ui/DataGrid.h"
 #include "common/util/Messages.h"
-#include "examadmin/questionbank/QuestionBank.h"
+#include "examadmin/questionbank/BankWidgets.h"
 #include "examadmin/questionbank/QuestionSearchPanel.h"
 #include "examadmin/shell/AdminWindows.h"
 
@@ -18,10 +18,8 @@ chaxuntimu::chaxuntimu(QWidget* parent) : QWidget(parent)
     AdminWindows::makeWindow(this, [this] { close(); });
 
     search = new QuestionSearchPanel(this);
-    Command2 = new QPushButton(QStringLiteral("删除"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    Command3 = new QPushButton(QStringLiteral("ESC退出"), this);
-    Command3->setObjectName(QStringLiteral("Command3"));
+    Command2 = BankWidgets::command("Command2", QStringLiteral("删除"), this);
+    Command3 = BankWidgets::command("Command3", QStringLiteral("ESC退出"), this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -2,6 +2,7 @@
 
 #include "common/ui/DataGrid.h"
 #include "common/util/NumberText.h"
+#include "examadmin/questionbank/BankWidgets.h"
 #include "examadmin/questionbank/QuestionBank.h"
 #include "examadmin/questionbank/QuestionRules.h"
 #include "examadmin/questionbank/QuestionSearchPanel.h"
@@ -26,12 +27,11 @@ chaxuntimubingtianjia::chaxuntimubingtianjia(QLineEdit* editorPaixu, QLineEdit* 
     paixu->setObjectName(QStringLiteral("paixu"));
     paixu->setVisible(false);
     paixu->setText(editorPaixu ? editorPaixu->text() : QString());
-    Command2 = new QPushButton(QStringLiteral("添加当前题目到当前编辑的试卷中"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
+    Command2 =
+        BankWidgets::command("Command2", QStringLiteral("添加当前题目到当前编辑的试卷中"), this);
     Command2->setEnabled(false);
     Command2->setAutoDefault(false);
-    Command3 = new QPushButton(QStringLiteral("退出"), this);
-    Command3->setObjectName(QStringLiteral("Command3"));
+    Command3 = BankWidgets::command("Command3", QStringLiteral("退出"), this);
     Command3->setAutoDefault(false);
     Label1 = new QLabel(QStringLiteral("数据处理完毕！"), this);
     Label1->setObjectName(QStringLiteral("Label1"));

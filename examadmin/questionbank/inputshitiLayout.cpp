@@ -37,13 +37,6 @@ QLineEdit* hiddenField(const char* name, QWidget* parent)
     return field;
 }
 
-QPushButton* command(const char* name, const QString& text, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
-}
-
 QGroupBox* group(const char* name, const QString& title, QWidget* parent)
 {
     auto* box = new QGroupBox(title, parent);
@@ -56,6 +49,7 @@ QGroupBox* group(const char* name, const QString& title, QWidget* parent)
 void inputshiti::buildLayout()
 {
     using BankWidgets::caption;
+    using BankWidgets::command;
     using BankWidgets::textField;
 
     // The paper.
@@ -159,6 +153,7 @@ void inputshiti::buildLayout()
     details->addWidget(soundfilename, 8, 1);
     details->addWidget(Command8, 8, 2);
     details->setColumnStretch(1, 1);
+    details->setColumnMinimumWidth(1, 170);
 
     sound = new SoundControls(this);
     sound->Command6->setText(QStringLiteral("播放"));

@@ -61,16 +61,11 @@ inputshitimulu::inputshitimulu(QWidget* parent) : QWidget(parent)
                            {QStringLiteral("考试时间"), QStringLiteral("kaoshishijian")}});
     DataGrid1->setEditable(true);
 
-    auto button = [this](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
-    };
-    Command1 = button("Command1", QStringLiteral("保存(&S)"));
-    Command2 = button("Command2", QStringLiteral("删除(&D)"));
-    Command3 = button("Command3", QStringLiteral("输入当前考试项的题目"));
-    Command4 = button("Command4", QStringLiteral("生成当前考试的试卷"));
-    Command5 = button("Command5", QStringLiteral("退出(&X)"));
+    Command1 = command("Command1", QStringLiteral("保存(&S)"), this);
+    Command2 = command("Command2", QStringLiteral("删除(&D)"), this);
+    Command3 = command("Command3", QStringLiteral("输入当前考试项的题目"), this);
+    Command4 = command("Command4", QStringLiteral("生成当前考试的试卷"), this);
+    Command5 = command("Command5", QStringLiteral("退出(&X)"), this);
     Command4->setEnabled(PaperPrinting::available());
 
     auto* fields = new QGridLayout;
@@ -154,11 +149,6 @@ inputshitimulu::inputshitimulu(QWidget* parent) : QWidget(parent)
     connect(Command5, &QPushButton::clicked, this, &QWidget::close);
 }
 
-bool inputshitimulu::hasCurrentPaper() const
-{
-    return m_papers->RecordCount() > 0 && DataGrid1->currentRow() >= 0;
-}
-
 void inputshitimulu::Command1_Click()
 {
     PaperCatalog::NewPaper paper;
@@ -182,7 +172,7 @@ void inputshitimulu::Command1_Click()
 
 void inputshitimulu::Command2_Click()
 {
-    if (!hasCurrentPaper())
+    if (!PaperHandOver::hasCurrent(*m_papers, DataGrid1))
         return;
     try {
         DataGrid1->deleteCurrentRow();
@@ -195,12 +185,10 @@ void inputshitimulu::Command2_Click()
 
 void inputshitimulu::Command3_Click()
 {
-    if (hasCurrentPaper())
-        PaperHandOver::openEditor(*m_papers);
+    PaperHandOver::openEditor(*m_papers, DataGrid1);
 }
 
 void inputshitimulu::Command4_Click()
 {
-    if (hasCurrentPaper())
-        PaperHandOver::openPrinting(*m_papers);
+    PaperHandOver::openPrinting(*m_papers, DataGrid1);
 }

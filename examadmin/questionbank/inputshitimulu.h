@@ -52,7 +52,5 @@ public:
     void Command4_Click();
 
 private:
-    bool hasCurrentPaper() const;
-
     RecordsetPtr m_papers;
 };

@@ -42,8 +42,8 @@ private slots:
     void deletedQuestionIsReported();
     void deleteRemovesOnlyTheMembership();
     void movingStopsAtTheEnds();
-    void saveRefusedWhenAnotherEditorChangedTheRows();
-    void twoEditorsOnOneQuestionText();
+    void twoEditorsOnOneQuestion_data();
+    void twoEditorsOnOneQuestion();
     void formatBarBoldAndPictureAreStored();
 
 private:
@@ -464,42 +464,25 @@ void tst_inputshiti::movingStopsAtTheEnds()
              QStringLiteral("改过的第一题"));
 }
 
-void tst_inputshiti::saveRefusedWhenAnotherEditorChangedTheRows()
+// Two teachers on one question. What the second one saves first makes the
+// first one's save fail, also when it changed nothing but long values (the
+// question text, a picture in it) and every plain column reads as before.
+// Nothing is overwritten and nothing typed is lost; saving again after the
+// warning is the author's own choice.
+void tst_inputshiti::twoEditorsOnOneQuestion_data()
 {
-    Question a;
-    a.id = QStringLiteral("A");
-    a.text = QStringLiteral("原来的题");
-    addQuestion(QStringLiteral("P1"), a, 10);
-    auto first = openEditor(QStringLiteral("P1"));
-    auto second = openEditor(QStringLiteral("P1"));
+    QTest::addColumn<bool>("secondChangesOnlyText");
+    QTest::addColumn<bool>("firstMovesOn"); // else "保存修改(&U)"
 
-    typeInto(second->zongdefen, QStringLiteral("9"));
-    QTest::mouseClick(second->Command4, Qt::LeftButton);
-    QVERIFY(Messages::recorded().isEmpty());
-
-    typeInto(first->shitineirong, QStringLiteral("第一位老师的题"));
-    QTest::mouseClick(first->Command4, Qt::LeftButton);
-    QCOMPARE(Messages::recorded().size(), 1);
-    QVERIFY2(Messages::recorded().first().contains(QStringLiteral("已被其他人修改")),
-             qPrintable(Messages::recorded().first()));
-    // Nothing overwritten, nothing typed lost.
-    QCOMPARE(plainText(Db::scalar(QStringLiteral("select shitineirong from shiti")).toByteArray()),
-             QStringLiteral("原来的题"));
-    QCOMPARE(Db::scalar(QStringLiteral("select zongdefen from shijuan")).toDouble(), 9.0);
-    QCOMPARE(plainText(first->shitineirong->textRtf()), QStringLiteral("第一位老师的题"));
-    QVERIFY(first->isChanged());
-
-    // Saving again after the warning is the author's choice.
-    QTest::mouseClick(first->Command4, Qt::LeftButton);
-    QCOMPARE(plainText(Db::scalar(QStringLiteral("select shitineirong from shiti")).toByteArray()),
-             QStringLiteral("第一位老师的题"));
+    QTest::newRow("score changed, then saved") << false << false;
+    QTest::newRow("only the text changed, then saved") << true << false;
+    QTest::newRow("only the text changed, then 下一题") << true << true;
 }
 
-// Two teachers on one question, the second changing nothing but long
-// values (the question text, a picture in it): every plain column is the same
-// as before, yet the first teacher's save must not overwrite it.
-void tst_inputshiti::twoEditorsOnOneQuestionText()
+void tst_inputshiti::twoEditorsOnOneQuestion()
 {
+    QFETCH(bool, secondChangesOnlyText);
+    QFETCH(bool, firstMovesOn);
     Clock::setFixedTime(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
     Question a;
     a.id = QStringLiteral("A");
@@ -508,22 +491,33 @@ void tst_inputshiti::twoEditorsOnOneQuestionText()
     auto first = openEditor(QStringLiteral("P1"));
     auto second = openEditor(QStringLiteral("P1"));
 
-    typeInto(second->shitineirong, QStringLiteral("第二位老师的题"));
+    if (secondChangesOnlyText)
+        typeInto(second->shitineirong, QStringLiteral("第二位老师的题"));
+    else
+        typeInto(second->zongdefen, QStringLiteral("9"));
     QTest::mouseClick(second->Command4, Qt::LeftButton);
     QVERIFY(Messages::recorded().isEmpty());
+    const QByteArray secondText =
+        Db::scalar(QStringLiteral("select shitineirong from shiti")).toByteArray();
 
     typeInto(first->wenti[0], QStringLiteral("第一位老师的选项"));
-    QTest::mouseClick(first->Command2, Qt::LeftButton); // moving on saves
+    QTest::mouseClick(firstMovesOn ? first->Command2 : first->Command4, Qt::LeftButton);
     QCOMPARE(Messages::recorded().size(), 1);
     QVERIFY2(Messages::recorded().first().contains(QStringLiteral("已被其他人修改")),
              qPrintable(Messages::recorded().first()));
-    QCOMPARE(plainText(Db::scalar(QStringLiteral("select shitineirong from shiti")).toByteArray()),
-             QStringLiteral("第二位老师的题"));
+    QCOMPARE(Db::scalar(QStringLiteral("select shitineirong from shiti")).toByteArray(),
+             secondText);
     QCOMPARE(plainText(Db::scalar(QStringLiteral("select shitixuanze1 from shiti")).toByteArray()),
              QStringLiteral("选项1"));
-    // The refused author's text is still on screen.
+    QCOMPARE(Db::scalar(QStringLiteral("select zongdefen from shijuan")).toDouble(),
+             secondChangesOnlyText ? 5.0 : 9.0);
     QCOMPARE(plainText(first->wenti[0]->textRtf()), QStringLiteral("第一位老师的选项"));
     QVERIFY(first->isChanged());
+
+    QTest::mouseClick(first->Command4, Qt::LeftButton);
+    QCOMPARE(Messages::recorded().size(), 1);
+    QCOMPARE(plainText(Db::scalar(QStringLiteral("select shitixuanze1 from shiti")).toByteArray()),
+             QStringLiteral("第一位老师的选项"));
 }
 
 void tst_inputshiti::formatBarBoldAndPictureAreStored()
