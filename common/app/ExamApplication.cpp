@@ -19,6 +19,14 @@ bool ExamApplication::notify(QObject* receiver, QEvent* event)
             endOnDatabaseError(error);
         reportDatabaseError(error);
         return false;
+    } catch (const ScratchDir::Unavailable& error) {
+        // The temporary folder went away under the running program.
+        Messages::show(error.message(), QString(), Messages::Icon::Critical);
+        if (m_databaseErrorsEnd) {
+            std::fflush(nullptr);
+            std::_Exit(EXIT_FAILURE);
+        }
+        return false;
     }
 }
 

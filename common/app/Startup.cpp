@@ -8,7 +8,9 @@
 #include "common/db/DbError.h"
 #include "common/ui/EnterPressesButton.h"
 #include "common/ui/MessageBoxes.h"
+#include "common/ui/QtChineseTexts.h"
 #include "common/util/Messages.h"
+#include "common/util/ScratchDir.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -29,12 +31,21 @@ int runProgram(QApplication& app, const StartupConfig& config)
     if (!Messages::hasBackend())
         MessageBoxes::install();
     EnterPressesButton::install(&app);
+    QtChineseTexts::install(&app);
 
     // 1. One copy of each program per machine.
     SingleCopyLock lock(config.programName);
     if (!lock.acquire()) {
         Messages::show(QStringLiteral("程序已经运行!"));
         return 0;
+    }
+
+    // Question texts, pictures and sounds pass through a private folder; a
+    // program that cannot make it cannot show them.
+    const QString scratch = ScratchDir::check();
+    if (!scratch.isEmpty()) {
+        Messages::show(scratch, QString(), Messages::Icon::Critical);
+        return 1;
     }
 
     // 2.

@@ -2,8 +2,10 @@
 // for tests that need real processes. Messages go to standard output.
 //   startup_probe <program name> <database folder> <mode>
 // mode "wait": the first window stays until the file <database folder>/stop
-//              appears; "dberror": the first window runs a faulty statement
-//              from a timer once shown; "refuse": the sign-in fails.
+//              appears; "dberror": the same, and the first window runs a
+//              faulty statement from a timer once shown; "refuse": the
+//              sign-in fails. The program name "examadmin" starts as the
+//              management program.
 #include "common/app/ExamApplication.h"
 #include "common/app/Startup.h"
 #include "common/db/Database.h"
@@ -48,27 +50,29 @@ int main(int argc, char** argv)
     config.programTitle = QStringLiteral("探针");
     config.versionText = QStringLiteral("版本0");
     config.databaseFolder = folder;
+    config.managementProgram = config.programName == QLatin1String("examadmin");
     config.createFirstWindow = [&]() -> QWidget* {
         if (mode == QLatin1String("refuse"))
             return nullptr;
         auto* window = new QWidget;
         std::printf("READY\n");
         std::fflush(stdout);
-        auto* timer = new QTimer(window);
         if (mode == QLatin1String("dberror")) {
-            timer->setSingleShot(true);
-            QObject::connect(timer, &QTimer::timeout, [] {
+            QTimer::singleShot(50, window, [] {
                 Db::exec(QStringLiteral("update nosuchtable set x = 1"));
                 std::printf("NOT REACHED\n");
             });
-            timer->start(50);
-        } else {
-            QObject::connect(timer, &QTimer::timeout, [folder] {
-                if (QFileInfo::exists(folder + QStringLiteral("/stop")))
-                    QCoreApplication::quit();
+            QTimer::singleShot(150, window, [] {
+                std::printf("STILL RUNNING\n");
+                std::fflush(stdout);
             });
-            timer->start(50);
         }
+        auto* timer = new QTimer(window);
+        QObject::connect(timer, &QTimer::timeout, [folder] {
+            if (QFileInfo::exists(folder + QStringLiteral("/stop")))
+                QCoreApplication::quit();
+        });
+        timer->start(50);
         return window;
     };
     return runProgram(app, config);

@@ -39,7 +39,7 @@ private:
 void tst_examdesk_e2e::initTestCase()
 {
     if (!XvfbSession::available())
-        QSKIP("Xvfb and xdotool are needed (scripts/install-deps installs them)");
+        QFAIL("Xvfb and xdotool are needed and missing (scripts/install-deps installs them)");
     QVERIFY(m_x.start());
 }
 
