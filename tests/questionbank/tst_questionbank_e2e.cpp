@@ -46,6 +46,8 @@ void tst_questionbank_e2e::initTestCase()
         const QString from = QString::fromUtf8(program);
         QVERIFY(QFile::copy(from, m_dir.path() + QLatin1Char('/') + QFileInfo(from).fileName()));
     }
+    // The first account with the delivered password, which the login offers.
+    qunsetenv("EXAM_INITIAL_PASSWORD");
     QVERIFY(Db::openShared(m_dir.path() + QStringLiteral("/exam.mdb")).isEmpty());
     Db::exec(QStringLiteral("insert into student (id, Name, nianji, banji) "
                             "values ('20260001', '张三', '初二', '3班')"));
