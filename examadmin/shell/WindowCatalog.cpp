@@ -1,5 +1,7 @@
 #include "examadmin/shell/WindowCatalog.h"
 
+#include "examadmin/grading/chaxunkaoshiform.h"
+#include "examadmin/grading/inputkaoshi.h"
 #include "examadmin/questionbank/chaxunshitimulu.h"
 #include "examadmin/questionbank/chaxuntimu.h"
 #include "examadmin/questionbank/inputshitimulu.h"
@@ -30,6 +32,8 @@ const QHash<QString, Factory>& factories()
             {QStringLiteral("inputshitimulu"), make<inputshitimulu>},
             {QStringLiteral("chaxunshitimulu"), make<chaxunshitimulu>},
             {QStringLiteral("chaxuntimu"), make<chaxuntimu>},
+            {QStringLiteral("chaxunkaoshiform"), make<chaxunkaoshiform>},
+            {QStringLiteral("inputkaoshi"), make<inputkaoshi>},
         };
         for (const ReferenceList& list : ReferenceList::all())
             windows.insert(list.windowName, [list](QWidget* parent) -> QWidget* {
