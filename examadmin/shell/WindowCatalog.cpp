@@ -3,6 +3,9 @@
 #include "examadmin/grading/chaxunkaoshiform.h"
 #include "examadmin/grading/inputkaoshi.h"
 #include "examadmin/grading/printshijuan.h"
+#include "examadmin/questionbank/chaxunshitimulu.h"
+#include "examadmin/questionbank/chaxuntimu.h"
+#include "examadmin/questionbank/inputshitimulu.h"
 #include "examadmin/questionbank/inputsucai.h"
 #include "examadmin/questionbank/sucai.h"
 #include "examadmin/reference/ReferenceListForm.h"
@@ -38,6 +41,9 @@ const QHash<QString, Factory>& factories()
             {QStringLiteral("inputstudent"), make<inputstudent>},
             {QStringLiteral("chaxunstudent"), make<chaxunstudent>},
             {QStringLiteral("daoruxuesheng"), make<daoruxuesheng>},
+            {QStringLiteral("inputshitimulu"), make<inputshitimulu>},
+            {QStringLiteral("chaxunshitimulu"), make<chaxunshitimulu>},
+            {QStringLiteral("chaxuntimu"), make<chaxuntimu>},
             {QStringLiteral("chaxunkaoshiform"), make<chaxunkaoshiform>},
             {QStringLiteral("inputkaoshi"), make<inputkaoshi>},
         };
