@@ -4,6 +4,7 @@
 #include "BankFixture.h"
 
 #include "common/util/NewId.h"
+#include "examadmin/grading/printshijuan.h"
 #include "examadmin/questionbank/QuestionSearchPanel.h"
 #include "examadmin/questionbank/chaxunshitimulu.h"
 #include "examadmin/questionbank/chaxuntimu.h"
@@ -132,7 +133,7 @@ void tst_papers::entryWindowFieldsListsAndTabOrder()
     QCOMPARE(window.kaoshileixing->currentText(), QString()); // empty table: no preset
     QCOMPARE(window.nianji->count(), 2);
     QCOMPARE(window.nianji->currentText(), QStringLiteral("初一"));
-    QVERIFY(!window.Command4->isEnabled()); // no paper printing yet
+    QVERIFY(window.Command4->isEnabled());
 
     QStringList headings;
     for (int c = 0; c < window.DataGrid1->model()->columnCount(); ++c)
@@ -287,6 +288,15 @@ void tst_papers::handOverToTheEditor()
     QCOMPARE(editor->shitimuluid->text(), QStringLiteral("P1"));
     QCOMPARE(editor->rows().count(), 0);
     delete editor;
+
+    // Paper printing takes the chosen paper's id and title.
+    clickRow(window.DataGrid1, 1);
+    QTest::mouseClick(window.Command4, Qt::LeftButton);
+    printshijuan* printing = AdminWindows::find<printshijuan>();
+    QVERIFY(printing);
+    QCOMPARE(printing->shijuanid->text(), QStringLiteral("P2"));
+    QCOMPARE(printing->shijuanbiaoti->text(), QStringLiteral("第二张"));
+    delete printing;
 }
 
 void tst_papers::searchNeedsAFilter_data()
