@@ -1,11 +1,13 @@
 # make run       set up, build and start examadmin on the embedded database
 # make run-desk  the same for the exam client examdesk
+# make run-server       examadmin on a private PostgreSQL server under build/
+# make run-desk-server  examdesk on the same server; make stop-server stops it
 # make test      set up, build and run every test (offscreen)
 # make bench     build and run the benchmarks
 BUILD ?= build
 JOBS  ?= 2
 
-.PHONY: all deps configure build run run-desk test bench format clean
+.PHONY: all deps configure build run run-desk run-server run-desk-server stop-server test bench format clean
 
 all: build
 
@@ -23,6 +25,15 @@ run: build
 
 run-desk: build
 	$(BUILD)/bin/examdesk
+
+run-server: build
+	scripts/run-server examadmin $(BUILD)
+
+run-desk-server: build
+	scripts/run-server examdesk $(BUILD)
+
+stop-server:
+	scripts/pg-private stop $(BUILD)/pgserver
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)

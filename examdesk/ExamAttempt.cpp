@@ -108,9 +108,9 @@ QString ExamAttempt::start(const QDateTime& now)
     // The id as written: a fresh one when another machine took the first.
     m_attemptId = result->Fields(QStringLiteral("id")).toString();
 
-    const RecordsetPtr members =
-        OpenRecordset(QStringLiteral("select * from shijuan where shitimuluid=? order by paixu"),
-                      {m_paperNumber});
+    const RecordsetPtr members = OpenRecordset(
+        QStringLiteral("select * from shijuan where shitimuluid=? order by paixu, shitiid"),
+        {m_paperNumber});
     RecordsetPtr answers = OpenRecordset(QStringLiteral("select * from kaoshijilu where id='0'"));
     for (; !members->isEOF(); members->MoveNext()) {
         answers->AddNew();
@@ -132,9 +132,10 @@ QString ExamAttempt::start(const QDateTime& now)
     }
     transaction.commit();
 
-    // The questions in the paper's order, equal positions in the order written.
+    // The questions in the paper's order; equal positions by question, as
+    // they were written above.
     m_answers = OpenRecordset(
-        QStringLiteral("select * from kaoshijilu where kaoshiid=? order by paixu, rowid"),
+        QStringLiteral("select * from kaoshijilu where kaoshiid=? order by paixu, shitiid"),
         {m_attemptId});
     return m_attemptId;
 }

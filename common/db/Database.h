@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/db/ConnectionSettings.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -31,12 +33,24 @@ QString openShared(const QString& filePath, const OpenOptions& options = {});
 QString openNamed(const QString& connectionName, const QString& filePath,
                   const OpenOptions& options = {});
 
+// Opens the database on a PostgreSQL server (mode "wl"). An empty server
+// database gets every table, index, delivered list, setting and the first
+// account in one transaction; two programs starting at once on it end with
+// one schema. A database that holds other tables is refused.
+QString openSharedServer(const ConnectionSettings::Server& server, const OpenOptions& options = {});
+QString openNamedServer(const QString& connectionName, const ConnectionSettings::Server& server,
+                        const OpenOptions& options = {});
+
+// True when the file behind SharedConnection lies on a network file system:
+// it then runs with a rollback journal instead of WAL.
+bool sharedFileOnNetwork();
+
 QSqlDatabase SharedConnection();
 bool hasSharedConnection();
 void closeShared();
 void closeNamed(const QString& connectionName);
 
-// The file behind SharedConnection.
+// The file behind SharedConnection; empty on a server.
 QString sharedFilePath();
 
 // A prepared statement for this SQL text on that connection, reused across

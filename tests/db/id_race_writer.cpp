@@ -1,7 +1,8 @@
 // Inserts answer rows with fresh ids into a database, as an exam machine
 // does when an attempt starts, all within one fixed second so that two
 // writers running at once draw from the same 9000 ids.
-//   id_race_writer <database> <rows> <tag>
+//   id_race_writer <database file | folder with the server settings> <rows> <tag>
+#include "common/db/ConnectionSettings.h"
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
 #include "common/db/Recordset.h"
@@ -9,6 +10,7 @@
 #include "common/util/NewId.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -17,7 +19,14 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc != 4)
         return 2;
-    const QString reason = Db::openShared(QString::fromLocal8Bit(argv[1]));
+    const QString target = QString::fromLocal8Bit(argv[1]);
+    QString reason;
+    if (QFileInfo(target).isDir()) {
+        const ConnectionSettings::Choice choice = ConnectionSettings::read(target);
+        reason = choice.error.isEmpty() ? Db::openSharedServer(choice.server) : choice.error;
+    } else {
+        reason = Db::openShared(target);
+    }
     if (!reason.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(reason));
         return 3;

@@ -3,6 +3,7 @@
 
 #include "examdesk/ExamAttempt.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace ExamFixture;
@@ -260,12 +261,15 @@ void tst_examattempt::handInScoresStoresAndRunsOnce()
     QCOMPARE(Db::scalar(QStringLiteral("select kaoshichengji from kaoshichengji where id=?"), {id})
                  .toDouble(),
              3.0);
-    QCOMPARE(Db::scalar(QStringLiteral(
-                            "select group_concat(zongdefen) from (select zongdefen from kaoshijilu "
-                            "where kaoshiid=? order by paixu)"),
-                        {id})
-                 .toString(),
-             QStringLiteral("2.0,1.0"));
+    QSqlQuery scores(Db::SharedConnection());
+    QVERIFY(scores.prepare(
+        QStringLiteral("select zongdefen from kaoshijilu where kaoshiid=? order by paixu")));
+    scores.addBindValue(id);
+    QVERIFY(scores.exec());
+    QList<double> perQuestion;
+    while (scores.next())
+        perQuestion << scores.value(0).toDouble();
+    QCOMPARE(perQuestion, (QList<double>{2.0, 1.0}));
     QCOMPARE(Db::scalar(QStringLiteral("select wendatidaan from kaoshijilu where shitiid='qP1-2'"))
                  .toString(),
              QStringLiteral("我的答案"));
