@@ -1,6 +1,7 @@
 #include "examdesk/ExamAttempt.h"
 
 #include "common/db/Database.h"
+#include "common/db/DbError.h"
 #include "common/util/NewId.h"
 
 #include <array>
@@ -58,10 +59,7 @@ ExamAttempt::Admission ExamAttempt::admit(const QString& studentNumber, const QS
     m_paperNumber = paperNumber;
     // Any earlier attempt at the paper blocks, whatever its state; results
     // entered by hand have an empty paper and block nothing.
-    const RecordsetPtr earlier = OpenRecordset(
-        QStringLiteral("select * from kaoshichengji where studentid=? and shitimuluid=?"),
-        {studentNumber, paperNumber});
-    if (earlier->RecordCount() > 0)
+    if (hasSat())
         return Admission::AlreadySat;
     m_paper = OpenRecordset(QStringLiteral("select * from shitimulu where id=?"), {paperNumber});
     if (m_paper->RecordCount() == 0)
@@ -76,9 +74,34 @@ ExamAttempt::Admission ExamAttempt::admit(const QString& studentNumber, const QS
     return Admission::Admitted;
 }
 
-QString ExamAttempt::start(const QDateTime& now)
+bool ExamAttempt::hasSat() const
 {
+    return Db::scalar(QStringLiteral("select count(*) from kaoshichengji where studentid=? and "
+                                     "shitimuluid=?"),
+                      {m_studentNumber, m_paperNumber})
+               .toInt() > 0;
+}
+
+ExamAttempt::Admission ExamAttempt::start(const QDateTime& now)
+{
+    try {
+        return writeStart(now);
+    } catch (const DbError&) {
+        // Another machine admitted the same student to the same paper in
+        // the same moment: the database's key refused this second attempt.
+        if (hasSat())
+            return Admission::AlreadySat;
+        throw;
+    }
+}
+
+ExamAttempt::Admission ExamAttempt::writeStart(const QDateTime& now)
+{
+    // The write lock is held from here: the check and the rows written
+    // after it are one step, so two machines cannot both pass the check.
     Db::Transaction transaction;
+    if (hasSat())
+        return Admission::AlreadySat;
 
     RecordsetPtr result =
         OpenRecordset(QStringLiteral("select * from kaoshichengji where id='0' "));
@@ -137,7 +160,7 @@ QString ExamAttempt::start(const QDateTime& now)
     m_answers = OpenRecordset(
         QStringLiteral("select * from kaoshijilu where kaoshiid=? order by paixu, shitiid"),
         {m_attemptId});
-    return m_attemptId;
+    return Admission::Admitted;
 }
 
 ExamAttempt::Answer ExamAttempt::storedAnswer() const

@@ -45,8 +45,10 @@ public:
 
     // Writes the result row and one answer row per question of the paper, in
     // one transaction, and opens the answer rows in the paper's order on the
-    // first question. Returns the attempt's id.
-    QString start(const QDateTime& now);
+    // first question. The "already sat" check runs again inside that
+    // transaction: a second machine that admitted the same student at the
+    // same moment gets AlreadySat and writes nothing.
+    Admission start(const QDateTime& now);
 
     QString attemptId() const { return m_attemptId; }
     Recordset& AnswerRows() const { return *m_answers; }
@@ -82,6 +84,9 @@ public:
     static QString resultText(double total);
 
 private:
+    bool hasSat() const;
+    Admission writeStart(const QDateTime& now);
+
     QString m_studentNumber;
     QString m_paperNumber;
     RecordsetPtr m_paper;

@@ -114,7 +114,12 @@ bool kaoshi::MyConndb()
     nianji->setText(student.Fields(QStringLiteral("nianji")).toString());
     banji->setText(student.Fields(QStringLiteral("banji")).toString());
 
-    kaoshiID->setText(m_attempt.start(Clock::GetServerTime()));
+    const ExamAttempt::Admission started = m_attempt.start(Clock::GetServerTime());
+    if (started != ExamAttempt::Admission::Admitted) {
+        Messages::show(ExamAttempt::messageFor(started));
+        return false;
+    }
+    kaoshiID->setText(m_attempt.attemptId());
     Timer1->start();
     MyShowData();
     return true;
@@ -288,7 +293,8 @@ void kaoshi::Timer1_Timer()
         Label15->show();
     }
     if (remaining <= 0) {
-        m_attempt.SaveCurrentData(answerOnScreen());
+        // Stored once as time runs out; later ticks find nothing changed.
+        m_attempt.saveIfChanged(answerOnScreen());
         Label15->setText(QStringLiteral(
             "考试已经结束，本系统将在2分钟后自动关闭！请按“结束考试”按钮退出考试。"));
         Label15->show();

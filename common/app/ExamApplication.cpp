@@ -15,8 +15,28 @@ bool ExamApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const DbError& error) {
-        endOnDatabaseError(error);
+        if (m_databaseErrorsEnd)
+            endOnDatabaseError(error);
+        reportDatabaseError(error);
+        return false;
+    } catch (const ScratchDir::Unavailable& error) {
+        // The temporary folder went away under the running program.
+        Messages::show(error.message(), QString(), Messages::Icon::Critical);
+        if (m_databaseErrorsEnd) {
+            std::fflush(nullptr);
+            std::_Exit(EXIT_FAILURE);
+        }
+        return false;
     }
+}
+
+void ExamApplication::reportDatabaseError(const DbError& error)
+{
+    std::fprintf(stderr, "%s\n", error.what());
+    Messages::show(
+        error.message() +
+            QStringLiteral("\n\n这一步没有完成，窗口中已输入的内容仍然保留，可以稍后再试。"),
+        QString(), Messages::Icon::Warning);
 }
 
 void ExamApplication::endOnDatabaseError(const DbError& error)

@@ -1,9 +1,13 @@
 #include "common/app/SingleCopyLock.h"
 
 #include <QDir>
+#include <QStandardPaths>
 
+// The user's own runtime folder (mode 0700): another user of the machine can
+// neither see nor block the lock, as one could in the shared temporary folder.
 SingleCopyLock::SingleCopyLock(const QString& programName)
-    : m_path(QDir::tempPath() + QStringLiteral("/zelbrin-") + programName + QStringLiteral(".lock"))
+    : m_path(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
+             QStringLiteral("/zelbrin-") + programName + QStringLiteral(".lock"))
 {
 }
 

@@ -8,9 +8,12 @@
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
 #include "common/db/Dialect.h"
+#include "common/ui/EnterPressesButton.h"
 #include "common/ui/MessageBoxes.h"
+#include "common/ui/QtChineseTexts.h"
 #include "common/util/Clock.h"
 #include "common/util/Messages.h"
+#include "common/util/ScratchDir.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -74,12 +77,22 @@ int runProgram(QApplication& app, const StartupConfig& config)
     Messages::setProgramTitle(config.programTitle);
     if (!Messages::hasBackend())
         MessageBoxes::install();
+    EnterPressesButton::install(&app);
+    QtChineseTexts::install(&app);
 
     // 1. One copy of each program per machine.
     SingleCopyLock lock(config.programName);
     if (!lock.acquire()) {
         Messages::show(QStringLiteral("程序已经运行!"));
         return 0;
+    }
+
+    // Question texts, pictures and sounds pass through a private folder; a
+    // program that cannot make it cannot show them.
+    const QString scratch = ScratchDir::check();
+    if (!scratch.isEmpty()) {
+        Messages::show(scratch, QString(), Messages::Icon::Critical);
+        return 1;
     }
 
     // 2.
@@ -120,6 +133,11 @@ int runProgram(QApplication& app, const StartupConfig& config)
         splash->close();
     if (!window)
         return 0;
+
+    // From here on a database error in a window of the management program
+    // is reported and the window stays open; the exam client ends.
+    if (auto* examApp = qobject_cast<ExamApplication*>(&app))
+        examApp->setDatabaseErrorsEndProgram(!config.managementProgram);
 
     // 10.
     if (config.showMaximized)

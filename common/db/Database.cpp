@@ -391,10 +391,12 @@ void Transaction::commit()
 {
     if (m_done)
         return;
-    m_done = true;
-    --transactionDepth()[m_db.connectionName()];
+    // A COMMIT the database refuses leaves the transaction open: the error
+    // goes to the caller and the destructor rolls everything back.
     if (m_outermost)
         exec(m_db, QStringLiteral("COMMIT"));
+    m_done = true;
+    --transactionDepth()[m_db.connectionName()];
 }
 
 } // namespace Db

@@ -11,8 +11,17 @@ DbError::DbError(const QString& table, const QString& reason, const QString& sta
 
 QString DbError::message() const
 {
+    QString reason = m_reason;
+    // The engine's words for the failures a user meets, said plainly.
+    if (reason.contains(QLatin1String("database is locked"), Qt::CaseInsensitive) ||
+        reason.contains(QLatin1String("busy"), Qt::CaseInsensitive))
+        reason = QStringLiteral("数据库正被其他计算机使用，请稍后再试（") + m_reason +
+                 QStringLiteral("）");
+    else if (reason.contains(QLatin1String("UNIQUE constraint"), Qt::CaseInsensitive) ||
+             reason.contains(QLatin1String("duplicate key"), Qt::CaseInsensitive))
+        reason = QStringLiteral("已经有相同编号的记录（") + m_reason + QStringLiteral("）");
     return QStringLiteral("数据库操作失败。\n数据表：") + m_table + QStringLiteral("\n原因：") +
-           m_reason;
+           reason;
 }
 
 QString DbError::tableOf(const QString& sql)

@@ -70,15 +70,21 @@ void fill(const QSqlDatabase& db)
              statusCategories());
     fillList(db, QStringLiteral("minzu"), QStringLiteral("name"), ethnicGroups());
 
-    for (Settings::Key key : Settings::allKeys())
-        Db::exec(db, QStringLiteral("INSERT INTO shezhi (id, mingcheng, zhi) VALUES (?, ?, ?)"),
-                 {NewId(), Settings::nameOf(key), Settings::defaultOf(key)});
-
     // The first account's password comes from the installer's environment
-    // when given, so that a school can start without the well-known one.
+    // when given, so that a school can start without the well-known one;
+    // the login then offers no password (the chosen one is never stored in
+    // clear).
     QString password = qEnvironmentVariable("EXAM_INITIAL_PASSWORD");
-    if (password.isEmpty())
+    const bool chosen = !password.isEmpty();
+    if (!chosen)
         password = Settings::defaultOf(Settings::Key::FirstAccountPassword);
+    for (Settings::Key key : Settings::allKeys()) {
+        const QString value = chosen && key == Settings::Key::FirstAccountPassword
+                                  ? QString(QLatin1String(""))
+                                  : Settings::defaultOf(key);
+        Db::exec(db, QStringLiteral("INSERT INTO shezhi (id, mingcheng, zhi) VALUES (?, ?, ?)"),
+                 {NewId(), Settings::nameOf(key), value});
+    }
     const QString hashed = PasswordHash::hash(password);
     if (hashed.isEmpty())
         throw DbError(QStringLiteral("teacher"), QStringLiteral("无法计算密码的散列值"));

@@ -8,47 +8,107 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <functional>
 
 namespace Migrations {
 namespace {
 
-// Version 1: every table with `id` as primary key, the look-up indexes, the
-// delivered lists, the settings and the first account. The tables are those
-// of the schema list as it stood at version 1; a later change to a table is
-// a step of its own below, and changes the list too.
-void createEverything(const QSqlDatabase& db)
+QString createTableSql(const QSqlDatabase& db, const Schema::Table& table, const QString& name)
 {
     const Dialect::Engine engine = Dialect::engineOf(db);
+    // Long binary columns go last in a row: SQLite then reads a list of
+    // rows without walking through their pictures and sounds.
+    QStringList columns;
+    QStringList binaries;
+    for (const Schema::Column& col : table.columns) {
+        if (col.name == QLatin1String("id"))
+            columns << QStringLiteral("id TEXT NOT NULL PRIMARY KEY");
+        else if (col.name == Schema::rowVersionColumn())
+            columns << col.name + QStringLiteral(" INTEGER NOT NULL DEFAULT 0");
+        else if (col.kind == Schema::Kind::Binary)
+            binaries << col.name + QLatin1Char(' ') + Dialect::columnType(engine, col.kind);
+        else
+            columns << col.name + QLatin1Char(' ') + Dialect::columnType(engine, col.kind);
+    }
+    columns += binaries;
+    return QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" (") +
+           columns.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
+void createIndexes(const QSqlDatabase& db, const Schema::Table& table)
+{
+    for (const QString& col : table.indexedColumns) {
+        Db::exec(db, QStringLiteral("CREATE INDEX ix_") + table.name + QLatin1Char('_') +
+                         col.toLower() + QStringLiteral(" ON ") + table.name +
+                         QStringLiteral(" (") + col + QStringLiteral(")"));
+    }
+}
+
+// Version 1: every table with `id` as primary key, the look-up indexes, the
+// delivered lists, the settings and the first account. A new file gets the
+// tables as the schema list has them now; the later steps then find their
+// change made and only add what is missing.
+void createEverything(const QSqlDatabase& db)
+{
     for (const Schema::Table& table : Schema::tables()) {
-        // Long binary columns go last in a row: SQLite then reads a list of
-        // rows without walking through their pictures and sounds.
-        QStringList columns;
-        QStringList binaries;
-        for (const Schema::Column& col : table.columns) {
-            if (col.name == QLatin1String("id"))
-                columns << QStringLiteral("id TEXT NOT NULL PRIMARY KEY");
-            else if (col.kind == Schema::Kind::Binary)
-                binaries << col.name + QLatin1Char(' ') + Dialect::columnType(engine, col.kind);
-            else
-                columns << col.name + QLatin1Char(' ') + Dialect::columnType(engine, col.kind);
-        }
-        columns += binaries;
-        Db::exec(db, QStringLiteral("CREATE TABLE ") + table.name + QStringLiteral(" (") +
-                         columns.join(QStringLiteral(", ")) + QStringLiteral(")"));
-        for (const QString& col : table.indexedColumns) {
-            Db::exec(db, QStringLiteral("CREATE INDEX ix_") + table.name + QLatin1Char('_') +
-                             col.toLower() + QStringLiteral(" ON ") + table.name +
-                             QStringLiteral(" (") + col + QStringLiteral(")"));
-        }
+        Db::exec(db, createTableSql(db, table, table.name));
+        createIndexes(db, table);
     }
     DeliveredData::fill(db);
 }
 
+// Makes a table again in the schema list's layout, keeping every row: the
+// way to put a new column before the long binary ones.
+void rebuildTable(const QSqlDatabase& db, const Schema::Table& table)
+{
+    const QSqlRecord existing = db.record(table.name);
+    QStringList kept;
+    for (const Schema::Column& col : table.columns)
+        if (existing.contains(col.name))
+            kept << col.name;
+    const QString temp = table.name + QStringLiteral("_rebuilt");
+    const QString list = kept.join(QStringLiteral(", "));
+    Db::exec(db, createTableSql(db, table, temp));
+    Db::exec(db, QStringLiteral("INSERT INTO ") + temp + QStringLiteral(" (") + list +
+                     QStringLiteral(") SELECT ") + list + QStringLiteral(" FROM ") + table.name);
+    Db::exec(db, QStringLiteral("DROP TABLE ") + table.name);
+    Db::exec(db,
+             QStringLiteral("ALTER TABLE ") + temp + QStringLiteral(" RENAME TO ") + table.name);
+    createIndexes(db, table);
+}
+
+// Version 2: a row version in every table with long binary columns, and one
+// online attempt per student and paper, kept by the database itself
+// (results typed in by hand have an empty paper and may repeat).
+void rowVersionsAndOneAttempt(const QSqlDatabase& db)
+{
+    for (const Schema::Table& table : Schema::tables()) {
+        if (Schema::hasLongBinary(table) &&
+            !db.record(table.name).contains(Schema::rowVersionColumn()))
+            rebuildTable(db, table);
+    }
+    // A file in which two machines already admitted one student twice keeps
+    // both rows; the attempt's own check, inside its write transaction,
+    // still refuses a third.
+    const QVariant twice = Db::scalar(
+        db, QStringLiteral("SELECT count(*) FROM (SELECT studentid FROM kaoshichengji WHERE "
+                           "shitimuluid <> '' GROUP BY studentid, shitimuluid HAVING count(*) > 1) "
+                           "AS repeated"));
+    if (twice.toInt() > 0) {
+        qWarning("kaoshichengji: %d students sat a paper twice; no unique key for attempts",
+                 twice.toInt());
+        return;
+    }
+    Db::exec(db, QStringLiteral("CREATE UNIQUE INDEX ux_kaoshichengji_attempt ON "
+                                "kaoshichengji (studentid, shitimuluid) WHERE shitimuluid <> ''"));
+}
+
 const QList<std::function<void(const QSqlDatabase&)>>& steps()
 {
-    static const QList<std::function<void(const QSqlDatabase&)>> all{createEverything};
+    static const QList<std::function<void(const QSqlDatabase&)>> all{createEverything,
+                                                                     rowVersionsAndOneAttempt};
     return all;
 }
 

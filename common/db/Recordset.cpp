@@ -119,6 +119,8 @@ void Recordset::load(const QString& sql, const QVariantList& values)
                 selected << name;
             if (name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
                 m_idColumn = i;
+            if (name.compare(Schema::rowVersionColumn(), Qt::CaseInsensitive) == 0)
+                m_versionColumn = i;
         }
         if (m_idColumn >= 0) {
             m_table = known ? known->name : table;
@@ -457,6 +459,10 @@ const QString& Recordset::insertSql(const QBitArray& columns)
 
 void Recordset::insertRow(Row& r)
 {
+    if (m_versionColumn >= 0 && !r.changed.testBit(m_versionColumn)) {
+        r.values[m_versionColumn] = 1;
+        r.changed.setBit(m_versionColumn);
+    }
     const QString sql = insertSql(r.changed);
     // Where the engine skips a row whose id is taken, a write that changed
     // nothing met a taken id.
@@ -512,6 +518,11 @@ void Recordset::appendUnchangedValues(const Row& r, QVariantList& values) const
 
 void Recordset::updateRow(Row& r)
 {
+    // The next version; the check below still compares the version read.
+    if (m_versionColumn >= 0 && !r.changed.testBit(m_versionColumn)) {
+        r.values[m_versionColumn] = r.original[m_versionColumn].toLongLong() + 1;
+        r.changed.setBit(m_versionColumn);
+    }
     auto it = m_updateSql.find(r.changed);
     if (it == m_updateSql.end()) {
         QStringList sets;

@@ -20,6 +20,8 @@
 // written only if every column this set read still holds the value it had
 // when read. A row that another program changed or deleted meanwhile makes
 // the write fail with DbError naming the table; nothing is overwritten.
+// Tables with long binary columns carry a row version that every write
+// raises, so a change to a picture or text is noticed too.
 //
 // A change to the current row that was not written with Update() is written
 // when the cursor moves to another row, as Update() would.
@@ -135,6 +137,7 @@ private:
     QHash<QString, int> m_index;      // lower-case name -> column
     QHash<QString, int> m_exactIndex; // name as the table spells it -> column
     int m_idColumn = -1;
+    int m_versionColumn = -1; // the row version, when the table has one
     QVector<Row> m_rows;
     int m_pos = -1;
     bool m_currentDeleted = false;

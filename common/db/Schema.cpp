@@ -189,32 +189,53 @@ Table shezhi()
             names({"mingcheng"})};
 }
 
+// Tables with long binary columns carry a row version.
+Table versioned(Table table)
+{
+    if (hasLongBinary(table))
+        table.columns.append(Column{rowVersionColumn(), Kind::Flag});
+    return table;
+}
+
 } // namespace
+
+bool hasLongBinary(const Table& table)
+{
+    for (const Column& col : table.columns)
+        if (col.kind == Kind::Binary)
+            return true;
+    return false;
+}
 
 const QList<Table>& tables()
 {
-    static const QList<Table> all{
-        shiti(),
-        shijuan(),
-        shitimulu(),
-        sucai(),
-        kaoshichengji(),
-        kaoshijilu(),
-        student(),
-        pingyu(),
-        jiangfa(),
-        teacher(),
-        list("nianji", "nianjimingcheng"),
-        list("banji", "banjimingcheng"),
-        list("kebie", "kebiemingcheng"),
-        list("zhuanye", "zhuanyemingcheng"),
-        list("danwei", "danweimingcheng"),
-        list("jiguan", "jiguanmingcheng"),
-        list("kaoshileixing", "kaoshileixingmingcheng"),
-        list("zhuangtaifenlei", "zhuangtaimingcheng"),
-        list("minzu", "name"),
-        shezhi(),
-    };
+    static const QList<Table> all = [] {
+        QList<Table> plain{
+            shiti(),
+            shijuan(),
+            shitimulu(),
+            sucai(),
+            kaoshichengji(),
+            kaoshijilu(),
+            student(),
+            pingyu(),
+            jiangfa(),
+            teacher(),
+            list("nianji", "nianjimingcheng"),
+            list("banji", "banjimingcheng"),
+            list("kebie", "kebiemingcheng"),
+            list("zhuanye", "zhuanyemingcheng"),
+            list("danwei", "danweimingcheng"),
+            list("jiguan", "jiguanmingcheng"),
+            list("kaoshileixing", "kaoshileixingmingcheng"),
+            list("zhuangtaifenlei", "zhuangtaimingcheng"),
+            list("minzu", "name"),
+            shezhi(),
+        };
+        for (Table& t : plain)
+            t = versioned(t);
+        return plain;
+    }();
     return all;
 }
 

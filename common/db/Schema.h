@@ -30,6 +30,16 @@ struct Table
 
 const QList<Table>& tables();
 
+// The row version of a table that has long binary columns: a number every
+// write of a record set raises by one. The write check compares it, so a
+// picture, text or sound saved by someone else since the row was read is
+// noticed without reading those values with lists.
+inline QString rowVersionColumn()
+{
+    return QStringLiteral("banben");
+}
+bool hasLongBinary(const Table& table);
+
 // The table of that name (compared without regard to case), or nullptr.
 const Table* table(const QString& name);
 

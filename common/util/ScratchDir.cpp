@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -24,6 +25,11 @@ void removeAtExit()
 
 namespace ScratchDir {
 
+Unavailable::Unavailable(const QString& message)
+    : std::runtime_error(message.toStdString()), m_message(message)
+{
+}
+
 QString path()
 {
     if (!folder()) {
@@ -32,14 +38,33 @@ QString path()
             registered = true;
             std::atexit(removeAtExit);
         }
-        folder() = std::make_unique<QTemporaryDir>(QDir::tempPath() +
-                                                   QStringLiteral("/exam-scratch-XXXXXX"));
+        // A temporary folder that does not exist reads as an empty path,
+        // which would put the folder at the file system's root.
+        const QString base = QDir::tempPath();
+        if (base.isEmpty() || !QFileInfo(base).isDir())
+            throw Unavailable(QStringLiteral("临时文件夹 %1 不存在，无法建立程序的工作文件夹")
+                                  .arg(qEnvironmentVariable("TMPDIR", base)));
+        auto made = std::make_unique<QTemporaryDir>(base + QStringLiteral("/exam-scratch-XXXXXX"));
+        if (!made->isValid())
+            throw Unavailable(QStringLiteral("无法在临时文件夹 %1 中建立程序的工作文件夹（%2）")
+                                  .arg(base, made->errorString()));
         // QTemporaryDir creates the folder with mode 0700 already; say so
         // explicitly, since the privacy of the scratch files depends on it.
-        QFile::setPermissions(folder()->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                    QFileDevice::ExeOwner);
+        QFile::setPermissions(made->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner);
+        folder() = std::move(made);
     }
     return folder()->path();
+}
+
+QString check()
+{
+    try {
+        path();
+    } catch (const Unavailable& e) {
+        return e.message();
+    }
+    return {};
 }
 
 QString file(const QString& name)

@@ -2,14 +2,14 @@
 // for tests that need real processes. Messages go to standard output.
 //   startup_probe <program name> <database folder> <mode>
 // mode "wait": the first window stays until the file <database folder>/stop
-//              appears; "dberror": the first window runs a faulty statement
-//              from a timer once shown; "refuse": the sign-in fails;
-//              "report": prints the database mode, the connection text and
-//              the clock reading, then ends.
+//              appears; "dberror": the same, and the first window runs a
+//              faulty statement from a timer once shown; "refuse": the
+//              sign-in fails; "report": prints the database mode, the
+//              connection text and the clock reading, then ends. The program
+//              name "examadmin" starts as the management program.
 // The environment may set EXAM_PROBE_CLOCK_OFFSET (seconds the machine's own
 // clock is off) and EXAM_PROBE_NETWORK_FS=1 (the folder counts as a network
-// file system). The program name "examadmin" starts as the management
-// program.
+// file system).
 #include "common/app/ExamApplication.h"
 #include "common/app/ProcessValues.h"
 #include "common/app/Startup.h"
@@ -58,10 +58,10 @@ int main(int argc, char** argv)
 
     StartupConfig config;
     config.programName = QString::fromLocal8Bit(argv[1]);
-    config.managementProgram = config.programName == QLatin1String("examadmin");
     config.programTitle = QStringLiteral("探针");
     config.versionText = QStringLiteral("版本0");
     config.databaseFolder = folder;
+    config.managementProgram = config.programName == QLatin1String("examadmin");
     config.createFirstWindow = [&]() -> QWidget* {
         if (mode == QLatin1String("refuse"))
             return nullptr;
@@ -75,21 +75,22 @@ int main(int argc, char** argv)
         auto* window = new QWidget;
         std::printf("READY\n");
         std::fflush(stdout);
-        auto* timer = new QTimer(window);
         if (mode == QLatin1String("dberror")) {
-            timer->setSingleShot(true);
-            QObject::connect(timer, &QTimer::timeout, [] {
+            QTimer::singleShot(50, window, [] {
                 Db::exec(QStringLiteral("update nosuchtable set x = 1"));
                 std::printf("NOT REACHED\n");
             });
-            timer->start(50);
-        } else {
-            QObject::connect(timer, &QTimer::timeout, [folder] {
-                if (QFileInfo::exists(folder + QStringLiteral("/stop")))
-                    QCoreApplication::quit();
+            QTimer::singleShot(150, window, [] {
+                std::printf("STILL RUNNING\n");
+                std::fflush(stdout);
             });
-            timer->start(50);
         }
+        auto* timer = new QTimer(window);
+        QObject::connect(timer, &QTimer::timeout, [folder] {
+            if (QFileInfo::exists(folder + QStringLiteral("/stop")))
+                QCoreApplication::quit();
+        });
+        timer->start(50);
         return window;
     };
     return runProgram(app, config);

@@ -27,7 +27,10 @@ private slots:
     void twoProgramsRunSideBySide();
     void staleLockOfACrashedCopyIsTakenOver();
     void unopenableDatabaseEndsInOrder();
-    void databaseErrorDuringTheRunEndsInOrder();
+    void databaseErrorDuringTheRun_data();
+    void databaseErrorDuringTheRun();
+    void lockIsTheUsersOwn();
+    void scratchFolderThatCannotBeMadeIsReported();
     void refusedSignInEndsWithoutWindow();
     void splashClosesOnClickAndKey();
     void busyNoticeShowsItsText();
@@ -40,13 +43,16 @@ private:
     QProcess* start(const QString& program, const QString& folder, const QString& mode,
                     const QStringList& extraEnvironment = {});
     static bool waitForOutput(QProcess* p, const QByteArray& text, int ms = 30000);
+    static QString output(QProcess* p); // everything the process wrote
 
-    std::unique_ptr<QTemporaryDir> m_tmp; // TMPDIR of the probes: their locks live here
+    std::unique_ptr<QTemporaryDir> m_tmp;     // TMPDIR of the probes
+    std::unique_ptr<QTemporaryDir> m_runtime; // XDG_RUNTIME_DIR of the probes: their locks
 };
 
 void tst_startup::init()
 {
     m_tmp = std::make_unique<QTemporaryDir>();
+    m_runtime = std::make_unique<QTemporaryDir>();
 }
 
 QProcess* tst_startup::start(const QString& program, const QString& folder, const QString& mode,
@@ -57,6 +63,7 @@ QProcess* tst_startup::start(const QString& program, const QString& folder, cons
     for (const QString& entry : extraEnvironment)
         env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
     env.insert(QStringLiteral("TMPDIR"), m_tmp->path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime->path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p->setProcessEnvironment(env);
     p->start(QStringLiteral(STARTUP_PROBE), {program, folder, mode});
@@ -65,20 +72,25 @@ QProcess* tst_startup::start(const QString& program, const QString& folder, cons
 
 bool tst_startup::waitForOutput(QProcess* p, const QByteArray& text, int ms)
 {
+    // What was read is kept with the process, so that a later wait and the
+    // final check see it too.
     QElapsedTimer timer;
     timer.start();
-    QByteArray seen;
     while (timer.elapsed() < ms) {
         p->waitForReadyRead(100);
-        seen += p->readAllStandardOutput();
+        const QByteArray seen = p->property("seen").toByteArray() + p->readAllStandardOutput();
+        p->setProperty("seen", seen);
         if (seen.contains(text))
             return true;
-        if (p->state() == QProcess::NotRunning) {
-            seen += p->readAllStandardOutput();
-            return seen.contains(text);
-        }
+        if (p->state() == QProcess::NotRunning)
+            return false;
     }
     return false;
+}
+
+QString tst_startup::output(QProcess* p)
+{
+    return QString::fromUtf8(p->property("seen").toByteArray() + p->readAllStandardOutput());
 }
 
 void tst_startup::secondCopyIsRefused()
@@ -124,7 +136,7 @@ void tst_startup::staleLockOfACrashedCopyIsTakenOver()
     QVERIFY(waitForOutput(crashed, "READY"));
     ::kill(pid_t(crashed->processId()), SIGKILL);
     QVERIFY(crashed->waitForFinished(30000));
-    QVERIFY(QFileInfo::exists(m_tmp->path() + QStringLiteral("/zelbrin-examdesk.lock")));
+    QVERIFY(QFileInfo::exists(m_runtime->path() + QStringLiteral("/zelbrin-examdesk.lock")));
 
     QProcess* next = start(QStringLiteral("examdesk"), folder.path(), QStringLiteral("wait"));
     QVERIFY(waitForOutput(next, "READY"));
@@ -151,16 +163,72 @@ void tst_startup::unopenableDatabaseEndsInOrder()
     QCOMPARE(QFileInfo(path).size(), 3000);
 }
 
-void tst_startup::databaseErrorDuringTheRunEndsInOrder()
+void tst_startup::databaseErrorDuringTheRun_data()
 {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<bool>("ends");
+    // The exam client cannot go on safely; a teacher's program shows the
+    // reason and keeps its windows.
+    QTest::newRow("examdesk ends in order") << QStringLiteral("examdesk") << true;
+    QTest::newRow("examadmin goes on") << QStringLiteral("examadmin") << false;
+}
+
+void tst_startup::databaseErrorDuringTheRun()
+{
+    QFETCH(QString, program);
+    QFETCH(bool, ends);
     QTemporaryDir folder;
-    QProcess* p = start(QStringLiteral("examadmin"), folder.path(), QStringLiteral("dberror"));
-    QVERIFY(p->waitForFinished(30000));
-    QCOMPARE(p->exitStatus(), QProcess::NormalExit); // a message and an end, not a crash
-    QCOMPARE(p->exitCode(), 1);
-    const QString out = QString::fromUtf8(p->readAllStandardOutput());
+    QProcess* p = start(program, folder.path(), QStringLiteral("dberror"));
+    if (ends) {
+        QVERIFY(p->waitForFinished(30000));
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit); // a message and an end, not a crash
+        QCOMPARE(p->exitCode(), 1);
+    } else {
+        QVERIFY(waitForOutput(p, "STILL RUNNING"));
+        QFile(folder.path() + QStringLiteral("/stop")).open(QIODevice::WriteOnly);
+        QVERIFY(p->waitForFinished(30000));
+        QCOMPARE(p->exitCode(), 0);
+    }
+    const QString out = output(p);
     QVERIFY2(out.contains(QStringLiteral("数据表：nosuchtable")), qPrintable(out));
     QVERIFY(!out.contains(QLatin1String("NOT REACHED")));
+}
+
+void tst_startup::lockIsTheUsersOwn()
+{
+    // Another user of the machine leaves a file where a lock in the shared
+    // temporary folder would be: nothing is blocked.
+    for (const char* name : {"/zelbrin-examadmin.lock", "/zelbrin-examdesk.lock"}) {
+        QFile planted(m_tmp->path() + QString::fromLatin1(name));
+        QVERIFY(planted.open(QIODevice::WriteOnly));
+        planted.write("99999\nexamadmin\nother-host\n");
+    }
+    QTemporaryDir folder;
+    QProcess* p = start(QStringLiteral("examadmin"), folder.path(), QStringLiteral("wait"));
+    QVERIFY(waitForOutput(p, "READY"));
+    QVERIFY(QFileInfo::exists(m_runtime->path() + QStringLiteral("/zelbrin-examadmin.lock")));
+    QFile(folder.path() + QStringLiteral("/stop")).open(QIODevice::WriteOnly);
+    QVERIFY(p->waitForFinished(30000));
+}
+
+void tst_startup::scratchFolderThatCannotBeMadeIsReported()
+{
+    QTemporaryDir folder;
+    const QString missing = m_tmp->path() + QStringLiteral("/gone");
+    auto* p = new QProcess(this);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), missing);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime->path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p->setProcessEnvironment(env);
+    p->start(QStringLiteral(STARTUP_PROBE),
+             {QStringLiteral("examdesk"), folder.path(), QStringLiteral("wait")});
+    QVERIFY(p->waitForFinished(30000));
+    QCOMPARE(p->exitCode(), 1);
+    const QString out = QString::fromUtf8(p->readAllStandardOutput());
+    QVERIFY2(out.contains(missing) && out.contains(QStringLiteral("工作文件夹")), qPrintable(out));
+    QVERIFY(!out.contains(QLatin1String("READY")));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/a.rtf")));
 }
 
 void tst_startup::refusedSignInEndsWithoutWindow()

@@ -2,7 +2,8 @@
 // does when an attempt starts, all within one fixed second so that two
 // writers running at once draw from the same 9000 ids.
 //   id_race_writer <database file | folder with the server settings> <rows> <tag>
-#include "common/db/ConnectionSettings.h"
+#include "OpenTarget.h"
+
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
 #include "common/db/Recordset.h"
@@ -10,7 +11,6 @@
 #include "common/util/NewId.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <cstdio>
 
@@ -19,14 +19,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc != 4)
         return 2;
-    const QString target = QString::fromLocal8Bit(argv[1]);
-    QString reason;
-    if (QFileInfo(target).isDir()) {
-        const ConnectionSettings::Choice choice = ConnectionSettings::read(target);
-        reason = choice.error.isEmpty() ? Db::openSharedServer(choice.server) : choice.error;
-    } else {
-        reason = Db::openShared(target);
-    }
+    const QString reason = openTarget(QString::fromLocal8Bit(argv[1]));
     if (!reason.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(reason));
         return 3;

@@ -1,6 +1,7 @@
 #include "TestDatabase.h"
 
 #include "common/db/ConnectionSettings.h"
+#include "common/db/DbError.h"
 #include "common/db/DeliveredData.h"
 #include "common/db/Migrations.h"
 #include "common/db/Schema.h"
@@ -23,6 +24,9 @@ private slots:
     void newDatabaseHoldsDeliveredListsSettingsAndFirstAccount();
     void firstPasswordFromEnvironment();
     void reopeningKeepsDataAndVersion();
+    void olderFileGetsRowVersionsAndAttemptKey_data();
+    void olderFileGetsRowVersionsAndAttemptKey();
+    void refusedCommitRollsBack();
     void unopenableFiles_data();
     void unopenableFiles();
     void lockedFileIsReported();
@@ -168,6 +172,106 @@ void tst_database::reopeningKeepsDataAndVersion()
     QCOMPARE(Db::scalar(QStringLiteral("select count(*) from minzu")).toInt(), 56);
 }
 
+namespace {
+
+// Turns a new file back into one of schema version 1: no row versions, no
+// key over a student's attempts.
+void makeVersion1(const QSqlDatabase& db)
+{
+    for (const Schema::Table& table : Schema::tables()) {
+        if (!Schema::hasLongBinary(table))
+            continue;
+        QStringList columns;
+        for (const Schema::Column& col : table.columns)
+            if (col.name != Schema::rowVersionColumn())
+                columns << col.name;
+        const QString list = columns.join(QStringLiteral(", "));
+        Db::exec(db, QStringLiteral("CREATE TABLE old_t AS SELECT ") + list +
+                         QStringLiteral(" FROM ") + table.name);
+        Db::exec(db, QStringLiteral("DROP TABLE ") + table.name);
+        Db::exec(db, QStringLiteral("ALTER TABLE old_t RENAME TO ") + table.name);
+    }
+    Db::exec(db, QStringLiteral("DROP INDEX ux_kaoshichengji_attempt"));
+    Db::exec(db, QStringLiteral("UPDATE schemaversion SET version = 1"));
+}
+
+} // namespace
+
+void tst_database::olderFileGetsRowVersionsAndAttemptKey_data()
+{
+    QTest::addColumn<bool>("satTwice");
+    QTest::newRow("one attempt per student and paper") << false;
+    QTest::newRow("a student already admitted twice") << true;
+}
+
+void tst_database::olderFileGetsRowVersionsAndAttemptKey()
+{
+    QFETCH(bool, satTwice);
+    TestDatabase db(TestDatabase::AlwaysFile);
+    makeVersion1(Db::SharedConnection());
+    const QByteArray text(300000, 'r');
+    Db::exec(QStringLiteral("insert into shiti (id, shitileixing, shitineirong) values ('q1', "
+                            "'单选题', ?)"),
+             {text});
+    const QString attempt = QStringLiteral(
+        "insert into kaoshichengji (id, studentid, shitimuluid) values (?, 's1', ?)");
+    Db::exec(attempt, {QStringLiteral("a1"), QStringLiteral("P1")});
+    if (satTwice)
+        Db::exec(attempt, {QStringLiteral("a2"), QStringLiteral("P1")});
+    Db::closeShared();
+
+    QCOMPARE(Db::openShared(db.path()), QString());
+    QCOMPARE(Migrations::versionOf(Db::SharedConnection()), Migrations::latestVersion());
+    QCOMPARE(
+        Db::scalar(QStringLiteral("select shitineirong from shiti where id='q1'")).toByteArray(),
+        text);
+    QCOMPARE(Db::scalar(QStringLiteral("select banben from shiti where id='q1'")).toInt(), 0);
+    // The version sits before the long values, as in a new file.
+    const QStringList order = column(QStringLiteral("select name from pragma_table_info('shiti')"));
+    QVERIFY(order.indexOf(QStringLiteral("banben")) <
+            order.indexOf(QStringLiteral("shitineirong")));
+    QVERIFY(column(QStringLiteral("select name from sqlite_master where type = 'index'"))
+                .contains(QStringLiteral("ix_shiti_kebie")));
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from kaoshichengji")).toInt(),
+             satTwice ? 2 : 1);
+
+    // Hand-entered results (no paper) repeat freely; a second online attempt
+    // is refused by the database unless the file already held one.
+    const QString hand = QStringLiteral(
+        "insert into kaoshichengji (id, studentid, shitimuluid) values (?, 's1', '')");
+    Db::exec(hand, {QStringLiteral("h1")});
+    Db::exec(hand, {QStringLiteral("h2")});
+    if (satTwice)
+        Db::exec(attempt, {QStringLiteral("a3"), QStringLiteral("P1")});
+    else
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 Db::exec(attempt, {QStringLiteral("a3"), QStringLiteral("P1")}));
+}
+
+void tst_database::refusedCommitRollsBack()
+{
+    TestDatabase db(TestDatabase::AlwaysFile);
+    const QSqlDatabase conn = Db::SharedConnection();
+    // A deferred key is checked at COMMIT, which then fails and leaves the
+    // transaction open unless it is rolled back.
+    Db::exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    Db::exec(QStringLiteral("CREATE TABLE parent (id TEXT PRIMARY KEY)"));
+    Db::exec(QStringLiteral("CREATE TABLE child (id TEXT PRIMARY KEY, parent TEXT REFERENCES "
+                            "parent(id) DEFERRABLE INITIALLY DEFERRED)"));
+    {
+        Db::Transaction transaction;
+        Db::exec(QStringLiteral("insert into child (id, parent) values ('c1', 'missing')"));
+        QVERIFY_THROWS_EXCEPTION(DbError, transaction.commit());
+    }
+    QVERIFY(!Db::inTransaction(conn));
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from child")).toInt(), 0);
+    // The connection is usable for the next step.
+    Db::Transaction next;
+    Db::exec(QStringLiteral("insert into parent (id) values ('p1')"));
+    next.commit();
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from parent")).toInt(), 1);
+}
+
 void tst_database::unopenableFiles_data()
 {
     QTest::addColumn<QString>("kind");
@@ -216,7 +320,7 @@ void tst_database::unopenableFiles()
 
 void tst_database::lockedFileIsReported()
 {
-    TestDatabase db;
+    TestDatabase db(TestDatabase::AlwaysFile);
     Db::closeShared();
     // Another program holds the file in exclusive use.
     QCOMPARE(Db::openNamed(QStringLiteral("holder"), db.path()), QString());
@@ -241,13 +345,7 @@ void tst_database::idsNeverMergeAcrossProcesses()
     Db::closeShared();
     // The writers find the database as a program does: the file, or the
     // settings file that names the server.
-    QString target = db.path();
-    if (TestDatabase::onServer()) {
-        target = db.folder();
-        writeFile(target + QLatin1Char('/') + ConnectionSettings::fileName(),
-                  PrivatePostgres::instance().settingsText(db.serverDatabase()).toUtf8(),
-                  QFile::ReadOwner | QFile::WriteOwner);
-    }
+    const QString target = db.target();
     // Two machines start at once, in the same second: 2 x 3000 rows from
     // 9000 possible ids collide many times over.
     QProcess first;

@@ -29,6 +29,8 @@ private slots:
     void updateFailsWhenAnotherConnectionDeletedTheRow();
     void deleteRemovesRowAndMovesOn();
     void longBinaryIsFetchedWhenRead();
+    void longValuesChangedElsewhereAreNotOverwritten_data();
+    void longValuesChangedElsewhereAreNotOverwritten();
     void joinsAreReadOnly();
     void nonSelectStatementRuns();
     void insertWithTakenIssuedIdDrawsAFreshOne();
@@ -261,6 +263,73 @@ void tst_recordset::longBinaryIsFetchedWhenRead()
     rs->Update();
     QCOMPARE(Db::scalar(QStringLiteral("select forcache from sucai")).toByteArray(), picture);
     QCOMPARE(rs->Fields(QStringLiteral("forcache")).toByteArray(), picture);
+}
+
+void tst_recordset::longValuesChangedElsewhereAreNotOverwritten_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("theirColumn");
+    QTest::addColumn<QString>("myColumn");
+    // Two teachers saving one question: its text, a choice, its sound.
+    QTest::newRow("question text twice") << "shiti"
+                                         << "shitineirong"
+                                         << "shitineirong";
+    QTest::newRow("choice, then text") << "shiti"
+                                       << "shitixuanze1"
+                                       << "shitineirong";
+    QTest::newRow("sound, then a choice") << "shiti"
+                                          << "duomeiti"
+                                          << "shitixuanze6";
+    QTest::newRow("student photo") << "student"
+                                   << "picture"
+                                   << "picture";
+    QTest::newRow("library picture") << "sucai"
+                                     << "picture"
+                                     << "forcache";
+}
+
+void tst_recordset::longValuesChangedElsewhereAreNotOverwritten()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, theirColumn);
+    QFETCH(QString, myColumn);
+    Db::exec(QStringLiteral("insert into ") + table + QStringLiteral(" (id) values ('r1')"));
+    const QString select =
+        QStringLiteral("select * from ") + table + QStringLiteral(" where id='r1'");
+    const auto stored = [&](const QString& column) {
+        return Db::scalar(QStringLiteral("select ") + column + QStringLiteral(" from ") + table +
+                          QStringLiteral(" where id='r1'"))
+            .toByteArray();
+    };
+
+    QCOMPARE(m_db->openSecond(QStringLiteral("other")), QString());
+    RecordsetPtr mine = OpenRecordset(select);
+    RecordsetPtr theirs = Recordset::open(QSqlDatabase::database(QStringLiteral("other")), select);
+
+    theirs->setField(theirColumn, QByteArray("theirs 1"));
+    theirs->Update();
+    // The writer keeps working on its own row: each save sees its own last one.
+    theirs->setField(theirColumn, QByteArray("theirs 2"));
+    theirs->Update();
+
+    mine->setField(myColumn, QByteArray("mine"));
+    QVERIFY_THROWS_EXCEPTION(DbError, mine->Update());
+    QCOMPARE(stored(theirColumn), QByteArray("theirs 2"));
+    if (myColumn != theirColumn)
+        QVERIFY(stored(myColumn).isEmpty());
+
+    // Deleting a row whose picture changed since it was read is refused too.
+    RecordsetPtr reread = OpenRecordset(select);
+    theirs->setField(theirColumn, QByteArray("theirs 3"));
+    theirs->Update();
+    QVERIFY_THROWS_EXCEPTION(DbError, reread->Delete());
+    QCOMPARE(stored(theirColumn), QByteArray("theirs 3"));
+
+    // Read again, the row is written.
+    RecordsetPtr fresh = OpenRecordset(select);
+    fresh->setField(myColumn, QByteArray("mine"));
+    fresh->Update();
+    QCOMPARE(stored(myColumn), QByteArray("mine"));
 }
 
 void tst_recordset::joinsAreReadOnly()

@@ -1,8 +1,10 @@
 #include "ExamFixture.h"
 #include "TestDatabase.h"
 
+#include "common/db/DbError.h"
 #include "examdesk/ExamAttempt.h"
 
+#include <QProcess>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -28,6 +30,9 @@ private slots:
     void handInScoresStoresAndRunsOnce();
     void negativeTotalIsStoredAndShown();
     void safetyCopyOnlyWhenChanged();
+    void machinesStartingAtOnceMakeOneAttempt();
+    void startIsAllOrNothing();
+    void handInIsAllOrNothing();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -119,7 +124,8 @@ void tst_examattempt::startWritesResultAndAnswerRows()
     ExamAttempt attempt;
     QCOMPARE(attempt.admit(QStringLiteral("s1"), QStringLiteral("P1")), Admission::Admitted);
     const QDateTime now(QDate(2026, 3, 4), QTime(10, 0, 30));
-    const QString id = attempt.start(now);
+    QCOMPARE(attempt.start(now), ExamAttempt::Admission::Admitted);
+    const QString id = attempt.attemptId();
     QCOMPARE(id.size(), 18);
 
     RecordsetPtr result =
@@ -247,7 +253,8 @@ void tst_examattempt::handInScoresStoresAndRunsOnce()
     addQuestion(QStringLiteral("P1"), 2, multi); // 1,0,1: 4 points
     ExamAttempt attempt;
     QCOMPARE(attempt.admit(QStringLiteral("s1"), QStringLiteral("P1")), Admission::Admitted);
-    const QString id = attempt.start(QDateTime::currentDateTime());
+    QCOMPARE(attempt.start(QDateTime::currentDateTime()), ExamAttempt::Admission::Admitted);
+    const QString id = attempt.attemptId();
 
     ExamAttempt::Answer first;
     first.ticks = {1, 0, 0, 0, 0, 0};
@@ -296,7 +303,8 @@ void tst_examattempt::negativeTotalIsStoredAndShown()
     addQuestion(QStringLiteral("P1"), 2, q);
     ExamAttempt attempt;
     QCOMPARE(attempt.admit(QStringLiteral("s1"), QStringLiteral("P1")), Admission::Admitted);
-    const QString id = attempt.start(QDateTime::currentDateTime());
+    QCOMPARE(attempt.start(QDateTime::currentDateTime()), ExamAttempt::Admission::Admitted);
+    const QString id = attempt.attemptId();
     const double total = attempt.handIn({}); // nothing ticked: -1.5 twice
     QCOMPARE(total, -3.0);
     QCOMPARE(Db::scalar(QStringLiteral("select kaoshichengji from kaoshichengji where id=?"), {id})
@@ -324,6 +332,116 @@ void tst_examattempt::safetyCopyOnlyWhenChanged()
     QCOMPARE(Db::scalar(QStringLiteral("select wendatidaan from kaoshijilu")).toString(),
              onScreen.text);
     QVERIFY(!attempt.saveIfChanged(onScreen));
+}
+
+void tst_examattempt::machinesStartingAtOnceMakeOneAttempt()
+{
+    addPaper(QStringLiteral("P1"));
+    addQuestion(QStringLiteral("P1"), 1, {});
+    addQuestion(QStringLiteral("P1"), 2, {});
+    const int machines = 6;
+    const QString target = m_db->target();
+    for (int round = 1; round <= 3; ++round) {
+        const QString student = QStringLiteral("s%1").arg(round);
+        addStudent(student);
+        const QString go = m_db->folder() + QStringLiteral("/go%1").arg(round);
+        std::vector<std::unique_ptr<QProcess>> racers;
+        for (int i = 0; i < machines; ++i) {
+            racers.push_back(std::make_unique<QProcess>());
+            racers.back()->start(QStringLiteral(ATTEMPT_RACER),
+                                 {target, student, QStringLiteral("P1"), go});
+        }
+        // Every machine passes the checks before any of them starts.
+        for (auto& p : racers) {
+            QVERIFY(p->waitForStarted());
+            while (!p->canReadLine())
+                QVERIFY2(p->waitForReadyRead(60000), p->readAllStandardError().constData());
+            QCOMPARE(p->readLine().trimmed(), QByteArray("admitted"));
+        }
+        QFile(go).open(QIODevice::WriteOnly);
+        int started = 0;
+        for (auto& p : racers) {
+            QVERIFY(p->waitForFinished(120000));
+            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+            const QByteArray said = p->readAllStandardOutput().trimmed();
+            QVERIFY2(said == "started" || said == "refused", said.constData());
+            started += said == "started";
+        }
+        QCOMPARE(started, 1);
+        QCOMPARE(Db::scalar(QStringLiteral("select count(*) from kaoshichengji where studentid=?"),
+                            {student})
+                     .toInt(),
+                 1);
+        QCOMPARE(Db::scalar(QStringLiteral("select count(*) from kaoshijilu where studentid=?"),
+                            {student})
+                     .toInt(),
+                 2);
+    }
+}
+
+void tst_examattempt::startIsAllOrNothing()
+{
+    addStudent(QStringLiteral("s1"));
+    addPaper(QStringLiteral("P1"));
+    for (int i = 1; i <= 4; ++i)
+        addQuestion(QStringLiteral("P1"), i, {});
+    // The database refuses the third answer row.
+    TestDatabase::refuseWrites(QStringLiteral("refuse"), QStringLiteral("INSERT"),
+                               QStringLiteral("kaoshijilu"),
+                               QStringLiteral("(SELECT count(*) FROM kaoshijilu) >= 2"));
+    ExamAttempt attempt;
+    QCOMPARE(attempt.admit(QStringLiteral("s1"), QStringLiteral("P1")), Admission::Admitted);
+    QVERIFY_THROWS_EXCEPTION(DbError, attempt.start(QDateTime::currentDateTime()));
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from kaoshichengji")).toInt(), 0);
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from kaoshijilu")).toInt(), 0);
+
+    // Nothing half-made blocks the student from starting again.
+    TestDatabase::allowWrites(QStringLiteral("refuse"), QStringLiteral("kaoshijilu"));
+    ExamAttempt again;
+    QCOMPARE(again.admit(QStringLiteral("s1"), QStringLiteral("P1")), Admission::Admitted);
+    QCOMPARE(again.start(QDateTime::currentDateTime()), Admission::Admitted);
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from kaoshijilu")).toInt(), 4);
+}
+
+void tst_examattempt::handInIsAllOrNothing()
+{
+    addStudent(QStringLiteral("s1"));
+    addPaper(QStringLiteral("P1"));
+    addQuestion(QStringLiteral("P1"), 1, {});
+    addQuestion(QStringLiteral("P1"), 2, {});
+    ExamAttempt attempt;
+    QCOMPARE(attempt.admit(QStringLiteral("s1"), QStringLiteral("P1")), Admission::Admitted);
+    QCOMPARE(attempt.start(QDateTime::currentDateTime()), Admission::Admitted);
+    ExamAttempt::Answer first;
+    first.ticks = {1, 0, 0, 0, 0, 0};
+    attempt.SaveCurrentData(first);
+    attempt.AnswerRows().MoveNext();
+    const auto scores = [] {
+        QSqlQuery q(Db::SharedConnection());
+        q.exec(QStringLiteral("select zongdefen from kaoshijilu order by paixu"));
+        QVariantList values;
+        while (q.next())
+            values << (q.value(0).isNull() ? QVariant() : QVariant(q.value(0).toDouble()));
+        return values;
+    };
+    const QVariantList before = scores();
+    QCOMPARE(before.size(), 2);
+
+    // The result row is the last write of the hand-in; the database refuses it.
+    TestDatabase::refuseWrites(QStringLiteral("refuse"), QStringLiteral("UPDATE"),
+                               QStringLiteral("kaoshichengji"));
+    ExamAttempt::Answer second;
+    second.ticks = {0, 1, 0, 0, 0, 0};
+    QVERIFY_THROWS_EXCEPTION(DbError, attempt.handIn(second));
+    QVERIFY(!attempt.isHandedIn());
+    QCOMPARE(scores(), before);
+    QCOMPARE(
+        Db::scalar(QStringLiteral("select xuanze2 from kaoshijilu where shitiid='qP1-2'")).toInt(),
+        0);
+    QCOMPARE(
+        Db::scalar(QStringLiteral("select xuanze1 from kaoshijilu where shitiid='qP1-1'")).toInt(),
+        1);
+    QCOMPARE(Db::scalar(QStringLiteral("select kaoshichengji from kaoshichengji")).toDouble(), 0.0);
 }
 
 QTEST_GUILESS_MAIN(tst_examattempt)

@@ -39,7 +39,7 @@ private:
 void tst_examdesk_e2e::initTestCase()
 {
     if (!XvfbSession::available())
-        QSKIP("Xvfb and xdotool are needed (scripts/install-deps installs them)");
+        QFAIL("Xvfb and xdotool are needed and missing (scripts/install-deps installs them)");
     QVERIFY(m_x.start());
 }
 
@@ -118,7 +118,7 @@ QString tst_examdesk_e2e::signIn(QProcess* desk)
     m_x.key(dialog, QStringLiteral("Tab"));
     m_x.type(dialog, QStringLiteral("202612130001"));
     m_x.key(dialog, QStringLiteral("Return")); // Enter moves on to 确认
-    m_x.key(dialog, QStringLiteral("space"));
+    m_x.key(dialog, QStringLiteral("Return"));
     Q_UNUSED(desk);
     QElapsedTimer waited;
     waited.start();
@@ -199,7 +199,7 @@ void tst_examdesk_e2e::killedMidExamKeepsStoredAnswers()
     m_x.key(dialog, QStringLiteral("Tab"));
     m_x.type(dialog, QStringLiteral("202612130001"));
     m_x.key(dialog, QStringLiteral("Return"));
-    m_x.key(dialog, QStringLiteral("space"));
+    m_x.key(dialog, QStringLiteral("Return"));
     QElapsedTimer waited;
     waited.start();
     QString log;

@@ -2,6 +2,7 @@
 #include "TestDatabase.h"
 
 #include "common/app/ProcessValues.h"
+#include "common/ui/EnterPressesButton.h"
 #include "common/ui/MediaPlayerFake.h"
 #include "common/ui/RichTextField.h"
 #include "common/ui/SoundControls.h"
@@ -68,6 +69,7 @@ void tst_kaoshi::init()
     m_players = std::make_unique<FakeMediaPlayers>();
     m_mixers = std::make_unique<FakeMixers>();
     Messages::startRecording();
+    EnterPressesButton::install(qApp);
     addStudent(QStringLiteral("s1"), QStringLiteral("王小明"));
     addPaper(QStringLiteral("P1"));
 }
@@ -169,7 +171,8 @@ void tst_kaoshi::refusalsShowTheirMessageAndWriteNothing()
         dialog->Text2->setFocus();
         QTest::keyClick(dialog->Text2, Qt::Key_Return);
         QVERIFY(dialog->Command1->hasFocus());
-        QTest::keyClick(dialog->Command1, Qt::Key_Space);
+        // Enter on the focused button confirms, as Space does.
+        QTest::keyClick(dialog->Command1, Qt::Key_Return);
     });
     QVERIFY(!w.load());
     QVERIFY(ProcessValues::SignInConfirmed);
@@ -381,6 +384,17 @@ void tst_kaoshi::answersLockedOnceTimeIsUp()
     QVERIFY(!w->Check2[0]->isChecked());
     QVERIFY(w->Check2[1]->isHidden());
     QVERIFY(w->wendatidaan->isHidden());
+
+    // The two minutes until the window closes write nothing: every machine
+    // of the room ticks at once.
+    const auto writes =
+        TestDatabase::watchWrites({QStringLiteral("kaoshijilu"), QStringLiteral("kaoshichengji")});
+    const int before = writes();
+    for (int second : {20, 40, 60, 80}) {
+        Clock::setFixedTime(QDateTime(QDate(2026, 3, 4), QTime(11, 0, 0).addSecs(second)));
+        w->Timer1_Timer();
+    }
+    QCOMPARE(writes(), before);
 }
 
 void tst_kaoshi::handInRunsOnceWhenClockAndConfirmationRace()

@@ -168,7 +168,7 @@ bool tst_mediaplayer::waitForPlaying(MediaPlayerQt& player)
 #define REQUIRE_OUTPUT()                                                                           \
     do {                                                                                           \
         if (!outputAvailable())                                                                    \
-            QSKIP(qPrintable(QStringLiteral("no sound output can be opened here: ") +              \
+            QFAIL(qPrintable(QStringLiteral("no sound output can be opened here: ") +              \
                              m_pulse.reason()));                                                   \
     } while (false)
 
@@ -340,7 +340,7 @@ void tst_mediaplayer::realPlaysFormat()
         // Half a second of tone, encoded by GStreamer's own encoders.
         const QString launcher = QStandardPaths::findExecutable(QStringLiteral("gst-launch-1.0"));
         if (launcher.isEmpty())
-            QSKIP("gst-launch-1.0 (gstreamer1.0-tools) makes the sample; it is not installed");
+            QFAIL("gst-launch-1.0 (gstreamer1.0-tools) makes the sample; it is not installed");
         QStringList pipeline = QStringList{
             QStringLiteral("-q"), QStringLiteral("audiotestsrc"), QStringLiteral("num-buffers=20"),
             QStringLiteral("!"),  QStringLiteral("audioconvert"), QStringLiteral("!")};

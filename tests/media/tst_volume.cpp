@@ -279,7 +279,7 @@ void tst_volume::alsaMissingDeviceFails()
 void tst_volume::alsaMixerOfPulseServer()
 {
     if (!m_pulse.isRunning())
-        QSKIP(qPrintable(QStringLiteral("no mixer can exist here: ") + m_pulse.reason()));
+        QFAIL(qPrintable(QStringLiteral("no mixer can exist here: ") + m_pulse.reason()));
 
     // The real thing: the default factory gives ALSA, whose default device
     // is the private server.

@@ -207,7 +207,7 @@ void tst_rtfcorpus::libreOfficeReadsOurs_data()
 void tst_rtfcorpus::libreOfficeReadsOurs()
 {
     if (m_libreOffice.isEmpty())
-        QSKIP("LibreOffice is not installed: our RTF was not checked against it");
+        QFAIL("LibreOffice is not installed: our RTF was not checked against it");
     QVERIFY2(m_conversionError.isEmpty(), qPrintable(m_conversionError));
     QFETCH(QString, file);
     QFETCH(QString, expected);

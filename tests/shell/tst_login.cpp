@@ -29,6 +29,7 @@ private slots:
 
     void opensPrefilledForTheFirstStart();
     void firstStartGetsInWithOk();
+    void chosenFirstPasswordIsNotOffered();
     void nameAndPasswordRules_data();
     void nameAndPasswordRules();
     void unknownNameKeepsTheWindowOpen();
@@ -122,6 +123,21 @@ void tst_login::firstStartGetsInWithOk()
     QCOMPARE(ProcessValues::CurrentLoginName, QStringLiteral("aaa"));
     QCOMPARE(ProcessValues::CurrentUserName, QStringLiteral("系统管理员"));
     QCOMPARE(ProcessValues::CurrentRights, DeliveredData::allRights());
+}
+
+void tst_login::chosenFirstPasswordIsNotOffered()
+{
+    m_db.reset();
+    qputenv("EXAM_INITIAL_PASSWORD", "Secret-2026");
+    m_db = std::make_unique<TestDatabase>();
+    qunsetenv("EXAM_INITIAL_PASSWORD");
+    frmLogin window;
+    window.show();
+    QCOMPARE(window.loginname->text(), QStringLiteral("aaa"));
+    QCOMPARE(window.pw->text(), QString());
+    QVERIFY(!login(window, QStringLiteral("aaa"), QStringLiteral("kvxrel")));
+    Messages::clearRecorded();
+    QVERIFY(login(window, QStringLiteral("aaa"), QStringLiteral("Secret-2026")));
 }
 
 void tst_login::nameAndPasswordRules_data()

@@ -1,0 +1,109 @@
+#include "TestDatabase.h"
+
+#include "common/app/ExamApplication.h"
+#include "common/db/Settings.h"
+#include "common/ui/EnterPressesButton.h"
+#include "common/util/Messages.h"
+#include "examadmin/shell/xitongshezhiForm.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+// Rules every window of the management program keeps, checked on a real
+// window under the program's own application object: Enter presses the
+// focused button, and a database error leaves the window and what was typed
+// in it as they were.
+class tst_windowrules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void enterPressesTheFocusedButton();
+    void databaseErrorKeepsWindowAndInput();
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+};
+
+void tst_windowrules::init()
+{
+    m_db = std::make_unique<TestDatabase>();
+    Messages::startRecording();
+}
+
+void tst_windowrules::cleanup()
+{
+    Messages::stopRecording();
+    m_db.reset();
+}
+
+void tst_windowrules::enterPressesTheFocusedButton()
+{
+    xitongshezhiForm window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.xuexiaomingcheng->clear();
+    QTest::keyClicks(window.xuexiaomingcheng, QStringLiteral("No. 2 Middle School"));
+    window.Command1->setFocus();
+    QTest::keyClick(window.Command1, Qt::Key_Return);
+    QCOMPARE(Messages::recorded(), QStringList{QStringLiteral("设置已保存！")});
+    QCOMPARE(Settings::schoolName(), QStringLiteral("No. 2 Middle School"));
+    // The keypad's Enter on "退出" closes the window.
+    window.Command2->setFocus();
+    QTest::keyClick(window.Command2, Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(!window.isVisible());
+}
+
+void tst_windowrules::databaseErrorKeepsWindowAndInput()
+{
+    Settings::setValue(Settings::Key::SchoolName, QStringLiteral("第一中学"));
+    // Another machine holds the file while the third setting is written.
+    for (const char* when : {"BEFORE UPDATE ON shezhi WHEN OLD.mingcheng", "BEFORE INSERT ON "
+                                                                           "shezhi WHEN "
+                                                                           "NEW.mingcheng"})
+        Db::exec(QStringLiteral("CREATE TRIGGER busy_%1 %2 = 'lianwangtancedizhi' BEGIN SELECT "
+                                "RAISE(ABORT, 'database is locked'); END")
+                     .arg(QString::fromLatin1(when).contains(QLatin1String("UPDATE")) ? 1 : 2)
+                     .arg(QString::fromLatin1(when)));
+    xitongshezhiForm window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.xuexiaomingcheng->setText(QStringLiteral("实验中学"));
+    window.lianwangtancedizhi->setText(QStringLiteral("https://school.example/"));
+    QTest::mouseClick(window.Command1, Qt::LeftButton);
+
+    QCOMPARE(Messages::recorded().size(), 1);
+    const QString shown = Messages::recorded().first();
+    QVERIFY2(shown.contains(QStringLiteral("shezhi")) &&
+                 shown.contains(QStringLiteral("数据库正被其他计算机使用")),
+             qPrintable(shown));
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.xuexiaomingcheng->text(), QStringLiteral("实验中学"));
+    QCOMPARE(window.lianwangtancedizhi->text(), QStringLiteral("https://school.example/"));
+    // The step is all or nothing: the school name written before it failed is taken back.
+    QCOMPARE(Settings::schoolName(), QStringLiteral("第一中学"));
+
+    // Once the file is free, the same input saves.
+    Db::exec(QStringLiteral("DROP TRIGGER busy_1"));
+    Db::exec(QStringLiteral("DROP TRIGGER busy_2"));
+    Messages::clearRecorded();
+    QTest::mouseClick(window.Command1, Qt::LeftButton);
+    QCOMPARE(Messages::recorded(), QStringList{QStringLiteral("设置已保存！")});
+    QCOMPARE(Settings::schoolName(), QStringLiteral("实验中学"));
+    QCOMPARE(Settings::probeAddress(), QStringLiteral("https://school.example/"));
+}
+
+int main(int argc, char** argv)
+{
+    ExamApplication app(argc, argv);
+    // As the management program runs once its first window is up.
+    app.setDatabaseErrorsEndProgram(false);
+    EnterPressesButton::install(&app);
+    tst_windowrules test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_windowrules.moc"
