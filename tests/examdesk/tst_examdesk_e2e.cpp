@@ -1,4 +1,5 @@
 #include "ExamFixture.h"
+#include "TestDatabase.h"
 #include "XvfbSession.h"
 
 #include "common/db/Database.h"
@@ -32,7 +33,7 @@ private:
     QString output(QProcess* p);
 
     XvfbSession m_x;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestDatabase> m_db;
     QList<QProcess*> m_processes;
 };
 
@@ -46,10 +47,12 @@ void tst_examdesk_e2e::initTestCase()
 void tst_examdesk_e2e::init()
 {
     // The program and its database side by side in a folder of their own.
-    m_dir = std::make_unique<QTemporaryDir>();
-    const QString program = m_dir->path() + QStringLiteral("/examdesk");
+    m_db = std::make_unique<TestDatabase>();
+    const QString program = m_db->folder() + QStringLiteral("/examdesk");
     QVERIFY(QFile::copy(QStringLiteral(EXAMDESK_BIN), program));
-    QVERIFY(Db::openShared(m_dir->path() + QStringLiteral("/exam.mdb")).isEmpty());
+    // On a server run the settings file beside the program names the
+    // server's database, and the program finds it as a school's would.
+    m_db->target();
     addStudent(QStringLiteral("20260001"), QStringLiteral("张三"));
     addPaper(QStringLiteral("202612130001"));
     Question single;
@@ -70,7 +73,7 @@ void tst_examdesk_e2e::cleanup()
     }
     qDeleteAll(m_processes);
     m_processes.clear();
-    Db::closeShared();
+    m_db.reset(); // closes the shared connection
 }
 
 QProcess* tst_examdesk_e2e::startExamdesk()
@@ -79,17 +82,17 @@ QProcess* tst_examdesk_e2e::startExamdesk()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), m_x.display());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("TMPDIR"), m_dir->path());
+    env.insert(QStringLiteral("TMPDIR"), m_db->folder());
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("exam.messages.info=true"));
     // No sound server: the program must neither find one left over from
     // another test nor start one of its own.
     env.insert(QStringLiteral("PULSE_SERVER"),
-               QStringLiteral("unix:") + m_dir->path() + QStringLiteral("/no-pulse"));
-    env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), m_dir->path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir->path());
+               QStringLiteral("unix:") + m_db->folder() + QStringLiteral("/no-pulse"));
+    env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), m_db->folder());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_db->folder());
     p->setProcessEnvironment(env);
     p->setProcessChannelMode(QProcess::MergedChannels);
-    p->start(m_dir->path() + QStringLiteral("/examdesk"), {});
+    p->start(m_db->folder() + QStringLiteral("/examdesk"), {});
     m_processes << p;
     return p;
 }
@@ -148,7 +151,7 @@ void tst_examdesk_e2e::wholeExamWithRealKeys()
     QVERIFY(desk->waitForFinished(20000)); // the result window closes itself and the program ends
     QCOMPARE(desk->exitCode(), 0);
 
-    QVERIFY(Db::openShared(m_dir->path() + QStringLiteral("/exam.mdb")).isEmpty());
+    QCOMPARE(m_db->reopen(), QString());
     QCOMPARE(Db::scalar(QStringLiteral("select kaoshichengji from kaoshichengji")).toDouble(), 2.0);
     QCOMPARE(Db::scalar(QStringLiteral("select xuanze2 from kaoshijilu where shitiid like '%-1'"))
                  .toInt(),
@@ -172,8 +175,10 @@ void tst_examdesk_e2e::killedMidExamKeepsStoredAnswers()
     ::kill(pid_t(desk->processId()), SIGKILL);
     QVERIFY(desk->waitForFinished(10000));
 
-    QVERIFY(Db::openShared(m_dir->path() + QStringLiteral("/exam.mdb")).isEmpty());
-    QCOMPARE(Db::scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    QCOMPARE(m_db->reopen(), QString());
+    if (!TestDatabase::onServer())
+        QCOMPARE(Db::scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
+                 QStringLiteral("ok"));
     QCOMPARE(Db::scalar(QStringLiteral("select xuanze3 from kaoshijilu where shitiid like '%-1'"))
                  .toInt(),
              1);
@@ -212,7 +217,7 @@ void tst_examdesk_e2e::killedMidExamKeepsStoredAnswers()
     QVERIFY2(log.contains(QStringLiteral("你已经参加了本考题的考试！")), qPrintable(log));
     m_x.key(m_x.xdotool({QStringLiteral("getwindowfocus")}), QStringLiteral("Return"));
     QVERIFY(again->waitForFinished(20000));
-    QVERIFY(Db::openShared(m_dir->path() + QStringLiteral("/exam.mdb")).isEmpty());
+    QCOMPARE(m_db->reopen(), QString());
     QCOMPARE(count(QStringLiteral("kaoshichengji")), 1);
 }
 
