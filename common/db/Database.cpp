@@ -160,9 +160,11 @@ QString createFile(const QString& filePath, const OpenOptions& options)
 // database cannot be used, else an empty text. On a server an empty database
 // gets the whole schema; another program may be creating it at the same
 // moment, and the migration then waits for it and finds nothing left to do.
-QString bringUpToDate(const QSqlDatabase& db, bool onServer)
+QString bringUpToDate(const QSqlDatabase& db, bool onServer, bool createIfMissing = true)
 {
     const int version = Migrations::versionOf(db);
+    if (version < 0 && onServer && !createIfMissing && db.tables().isEmpty())
+        return {}; // left empty for the caller
     if (version < 0 && !(onServer && db.tables().isEmpty()))
         return onServer ? QStringLiteral("服务器上的数据库已有别的数据表，不是本系统的数据库")
                         : QStringLiteral("文件不是本系统的数据库（没有版本表）");
@@ -221,7 +223,6 @@ QString openShared(const QString& filePath, const OpenOptions& options)
 QString openNamedServer(const QString& connectionName, const ConnectionSettings::Server& server,
                         const OpenOptions& options)
 {
-    Q_UNUSED(options);
     if (QSqlDatabase::contains(connectionName))
         dropConnection(connectionName);
     const QString driver = Dialect::driverName(Dialect::Engine::Server);
@@ -240,7 +241,7 @@ QString openNamedServer(const QString& connectionName, const ConnectionSettings:
                  QStringLiteral("）：") + db.lastError().text().trimmed();
     } else {
         try {
-            reason = bringUpToDate(db, true);
+            reason = bringUpToDate(db, true, options.createIfMissing);
         } catch (const DbError& e) {
             reason = e.message();
         }

@@ -18,6 +18,7 @@ struct OpenOptions
     // machines storing answers at once queue for the file, and an exam must
     // never end because the wait ran out.
     int busyTimeoutMs = 60000;
+    // A missing file is created; an empty server database gets the schema.
     bool createIfMissing = true;
 };
 
