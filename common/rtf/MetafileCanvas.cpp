@@ -287,7 +287,7 @@ QPen MetafileCanvas::qtPen() const
     const qreal lineScale = qSqrt(qAbs(m_toImage.determinant()));
     const qreal diagonal = qHypot(m_imageSize.width(), m_imageSize.height());
     const qreal width =
-        qBound(minimum, qAbs(logical.width) * lineScale, qMax(minimum, 4 * diagonal));
+        qBound(minimum, qAbs(qreal(logical.width)) * lineScale, qMax(minimum, 4 * diagonal));
     QPen pen(logical.color, width);
     switch (style) {
     case Gdi::PsDash:

@@ -78,7 +78,7 @@ void MetafileCanvas::text(QPointF reference, const QString& text, const QList<qr
     const MetafileFont& logical = m_dc.font;
     QFont font = qtFont(logical);
 
-    qreal pixels = logical.height == 0 ? 16 * deviceScale() : qAbs(logical.height) * yScale;
+    qreal pixels = logical.height == 0 ? 16 * deviceScale() : qAbs(qreal(logical.height)) * yScale;
     if (logical.height > 0) {
         // A positive height is the cell height; the em is smaller.
         font.setPixelSize(100);
@@ -99,7 +99,7 @@ void MetafileCanvas::text(QPointF reference, const QString& text, const QList<qr
     if (logical.width != 0) {
         const qreal average = metrics.averageCharWidth() * k;
         if (average > 0)
-            stretch = qBound<qreal>(0.05, qAbs(logical.width) * xScale / average, 20);
+            stretch = qBound<qreal>(0.05, qAbs(qreal(logical.width)) * xScale / average, 20);
     }
     const qreal localPerImage = 1 / (k * stretch); // font units per image pixel along the line
 
@@ -122,7 +122,7 @@ void MetafileCanvas::text(QPointF reference, const QString& text, const QList<qr
         width = metrics.horizontalAdvance(text);
     }
 
-    qreal angle = -logical.escapement / 10.0;
+    qreal angle = -(logical.escapement / 10.0);
     if (!qFuzzyIsNull(t.m12()))
         angle += qRadiansToDegrees(qAtan2(t.m12(), t.m11()));
     const bool updateCp = m_dc.textAlign & Gdi::TaUpdateCp;

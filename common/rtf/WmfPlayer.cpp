@@ -436,8 +436,9 @@ void Player::record(quint16 function, MetafileBytes p)
         const bool oldBitmap = p.u16(0) == Gdi::BsPattern;
         const MetafileBytes bytes = p.mid(4);
         const bool small =
-            oldBitmap ? bytes.i16(2) <= maxPatternSide && bytes.i16(4) <= maxPatternSide
-                      : bytes.i32(4) <= maxPatternSide && qAbs(bytes.i32(8)) <= maxPatternSide;
+            oldBitmap
+                ? bytes.i16(2) <= maxPatternSide && bytes.i16(4) <= maxPatternSide
+                : bytes.i32(4) <= maxPatternSide && qAbs(qint64(bytes.i32(8))) <= maxPatternSide;
         create(patternBrush(!small      ? QImage()
                             : oldBitmap ? bitmap16(bytes)
                                         : dib(bytes, p.u16(2))));

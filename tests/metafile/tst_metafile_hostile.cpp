@@ -219,6 +219,14 @@ void tst_metafile_hostile::hostile_data()
                                                   .record(67, {5})
                                                   .bytes()
                                            << Format::Emf;
+    // The most negative width a file can give has no positive counterpart.
+    QTest::newRow("emf pen of the most negative width") << EmfBuilder()
+                                                               .record(38, {1, 0, 0x80000000, 0, 0})
+                                                               .record(37, {1})
+                                                               .record(27, {10, 10})
+                                                               .record(54, {90, 60})
+                                                               .bytes()
+                                                        << Format::Emf;
     // Inputs that once broke the player, found by the fuzz target.
     const QDir regressions(fixturePath("regressions"));
     for (const QFileInfo& info : regressions.entryInfoList(QDir::Files, QDir::Name)) {
