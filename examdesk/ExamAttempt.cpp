@@ -22,6 +22,11 @@ std::array<QString, 6> sixNames(const QString& pattern)
 }
 const std::array<QString, 6> kFlags = sixNames(kFlag);
 const std::array<QString, 6> kTicks = sixNames(kTick);
+// What an answer row copies from the paper's membership row.
+const std::array<QString, 6> kCopied{
+    QStringLiteral("shitiid"),          QStringLiteral("timushuoming"),
+    QStringLiteral("meigexuanzedefen"), QStringLiteral("meigecuowujianfen"),
+    QStringLiteral("zongdefen"),        QStringLiteral("paixu")};
 
 // A number of a row, Null read as 0.
 double numberOr0(const QVariant& v)
@@ -134,49 +139,77 @@ ExamAttempt::Admission ExamAttempt::writeStart(const QDateTime& now)
     const RecordsetPtr members = OpenRecordset(
         QStringLiteral("select * from shijuan where shitimuluid=? order by paixu, shitiid"),
         {m_paperNumber});
+    // The rows written are the attempt's own: no one else may change them
+    // while it runs, so they are written by id. The set that wrote them
+    // holds them in the paper's order (equal positions by question) and
+    // serves the exam without reading them again.
     RecordsetPtr answers = OpenRecordset(QStringLiteral("select * from kaoshijilu where id='0'"));
+    answers->setWritesById(true);
+    // Columns by index: the loop runs once per question.
+    const Recordset& from = *members;
+    Recordset& to = *answers;
+    std::array<std::pair<int, int>, 12> copied; // member column -> answer column
+    for (size_t i = 0; i < kCopied.size(); ++i)
+        copied[i] = {from.columnIndex(kCopied[i]), to.columnIndex(kCopied[i])};
+    for (size_t i = 0; i < 6; ++i)
+        copied[6 + i] = {from.columnIndex(kFlags[i]), to.columnIndex(kFlags[i])};
+    const int id = to.columnIndex(QStringLiteral("id"));
+    const int attempt = to.columnIndex(QStringLiteral("kaoshiID"));
+    const int student = to.columnIndex(QStringLiteral("studentid"));
+    const int paper = to.columnIndex(QStringLiteral("shitimuluid"));
+    const int text = to.columnIndex(QStringLiteral("wendatidaan"));
+    std::array<int, 6> ticks;
+    for (size_t i = 0; i < 6; ++i)
+        ticks[i] = to.columnIndex(kTicks[i]);
+    const QString empty(QLatin1String(""));
     for (; !members->isEOF(); members->MoveNext()) {
-        answers->AddNew();
-        answers->setField(QStringLiteral("id"), NewId());
-        answers->setField(QStringLiteral("kaoshiID"), m_attemptId);
-        answers->setField(QStringLiteral("studentid"), m_studentNumber);
-        answers->setField(QStringLiteral("shitimuluid"), m_paperNumber);
-        for (const char* column : {"shitiid", "timushuoming", "meigexuanzedefen",
-                                   "meigecuowujianfen", "zongdefen", "paixu"}) {
-            const QString name = QString::fromLatin1(column);
-            answers->setField(name, members->Fields(name));
-        }
-        for (int i = 1; i <= 6; ++i) {
-            answers->setField(kFlag.arg(i), members->Fields(kFlag.arg(i)));
-            answers->setField(kTick.arg(i), 0);
-        }
-        answers->setField(QStringLiteral("wendatidaan"), QString(QLatin1String("")));
-        answers->Update();
+        to.AddNew();
+        to.setField(id, NewId());
+        to.setField(attempt, m_attemptId);
+        to.setField(student, m_studentNumber);
+        to.setField(paper, m_paperNumber);
+        for (const auto& [source, target] : copied)
+            to.setField(target, from.Fields(source));
+        for (int tick : ticks)
+            to.setField(tick, 0);
+        to.setField(text, empty);
+        to.Update();
     }
     transaction.commit();
 
-    // The questions in the paper's order; equal positions by question, as
-    // they were written above.
-    m_answers = OpenRecordset(
-        QStringLiteral("select * from kaoshijilu where kaoshiid=? order by paixu, shitiid"),
-        {m_attemptId});
+    m_answers = answers;
+    m_columns = AnswerColumns(*m_answers);
+    if (m_answers->RecordCount() > 0)
+        m_answers->MoveFirst();
     return Admission::Admitted;
+}
+
+ExamAttempt::AnswerColumns::AnswerColumns(const Recordset& rows)
+{
+    for (size_t i = 0; i < 6; ++i) {
+        ticks[i] = rows.columnIndex(kTicks[i]);
+        flags[i] = rows.columnIndex(kFlags[i]);
+    }
+    text = rows.columnIndex(QStringLiteral("wendatidaan"));
+    score = rows.columnIndex(QStringLiteral("zongdefen"));
+    perChoice = rows.columnIndex(QStringLiteral("meigexuanzedefen"));
+    deduction = rows.columnIndex(QStringLiteral("meigecuowujianfen"));
 }
 
 ExamAttempt::Answer ExamAttempt::storedAnswer() const
 {
     Answer answer;
-    for (int i = 0; i < 6; ++i)
-        answer.ticks[i] = isOne(m_answers->Fields(kTicks[i])) ? 1 : 0;
-    answer.text = m_answers->Fields(QStringLiteral("wendatidaan")).toString();
+    for (size_t i = 0; i < 6; ++i)
+        answer.ticks[i] = isOne(m_answers->Fields(m_columns.ticks[i])) ? 1 : 0;
+    answer.text = m_answers->Fields(m_columns.text).toString();
     return answer;
 }
 
 void ExamAttempt::SaveCurrentData(const Answer& onScreen)
 {
-    for (int i = 0; i < 6; ++i)
-        m_answers->setField(kTicks[i], onScreen.ticks[i]);
-    m_answers->setField(QStringLiteral("wendatidaan"), onScreen.text);
+    for (size_t i = 0; i < 6; ++i)
+        m_answers->setField(m_columns.ticks[i], onScreen.ticks[i]);
+    m_answers->setField(m_columns.text, onScreen.text);
     m_answers->Update();
 }
 
@@ -213,20 +246,20 @@ double ExamAttempt::SumFenShu()
     Recordset& rows = *m_answers;
     if (rows.RecordCount() == 0)
         return 0;
+    const AnswerColumns& c = m_columns;
     for (rows.MoveFirst(); !rows.isEOF(); rows.MoveNext()) {
         std::array<QVariant, 6> correct;
         std::array<QVariant, 6> ticks;
-        for (int i = 0; i < 6; ++i) {
-            correct[i] = rows.Fields(kFlags[i]);
-            ticks[i] = rows.Fields(kTicks[i]);
+        for (size_t i = 0; i < 6; ++i) {
+            correct[i] = rows.Fields(c.flags[i]);
+            ticks[i] = rows.Fields(c.ticks[i]);
         }
-        rows.setField(QStringLiteral("zongdefen"),
-                      score(correct, ticks, rows.Fields(QStringLiteral("meigexuanzedefen")),
-                            rows.Fields(QStringLiteral("meigecuowujianfen"))));
+        rows.setField(c.score,
+                      score(correct, ticks, rows.Fields(c.perChoice), rows.Fields(c.deduction)));
     }
     double total = 0;
     for (rows.MoveFirst(); !rows.isEOF(); rows.MoveNext())
-        total += numberOr0(rows.Fields(QStringLiteral("zongdefen")));
+        total += numberOr0(rows.Fields(c.score));
     return total;
 }
 

@@ -84,6 +84,19 @@ public:
     static QString resultText(double total);
 
 private:
+    // The answer rows' columns by index, found once per attempt.
+    struct AnswerColumns
+    {
+        AnswerColumns() = default;
+        explicit AnswerColumns(const Recordset& rows);
+        std::array<int, 6> ticks{};
+        std::array<int, 6> flags{};
+        int text = -1;
+        int score = -1;
+        int perChoice = -1;
+        int deduction = -1;
+    };
+
     bool hasSat() const;
     Admission writeStart(const QDateTime& now);
 
@@ -92,6 +105,7 @@ private:
     RecordsetPtr m_paper;
     RecordsetPtr m_student;
     RecordsetPtr m_answers;
+    AnswerColumns m_columns;
     QString m_attemptId;
     bool m_handedIn = false;
     double m_total = 0;

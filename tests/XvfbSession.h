@@ -53,6 +53,27 @@ public:
 
     QString display() const { return m_display; }
 
+    // The environment of a program started on the display: its temporary
+    // files in `folder`, its message boxes logged, and no sound server, so
+    // that it neither finds one left over from another test nor starts one.
+    QProcessEnvironment programEnvironment(const QString& folder) const
+    {
+        return programEnvironment(m_display, folder);
+    }
+    static QProcessEnvironment programEnvironment(const QString& display, const QString& folder)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("TMPDIR"), folder);
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("exam.messages.info=true"));
+        env.insert(QStringLiteral("PULSE_SERVER"),
+                   QStringLiteral("unix:") + folder + QStringLiteral("/no-pulse"));
+        env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), folder);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
+        return env;
+    }
+
     // Runs xdotool on the display; its standard output, trimmed.
     QString xdotool(const QStringList& args, int timeoutMs = 20000)
     {

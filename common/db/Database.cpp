@@ -346,15 +346,19 @@ void exec(const QString& sql, const QVariantList& values)
 
 QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw DbError(DbError::tableOf(sql), q.lastError().text(), sql);
+    // Checks such as "has this student sat the paper" run at every start:
+    // the statement is prepared once.
+    QSqlQuery& q = prepared(db, sql);
     for (const QVariant& v : values)
         q.addBindValue(v);
-    if (!q.exec())
-        throw DbError(DbError::tableOf(sql), q.lastError().text(), sql);
-    return q.next() ? q.value(0) : QVariant();
+    if (!q.exec()) {
+        const QString reason = q.lastError().text();
+        q.finish();
+        throw DbError(DbError::tableOf(sql), reason, sql);
+    }
+    const QVariant value = q.next() ? q.value(0) : QVariant();
+    q.finish();
+    return value;
 }
 
 QVariant scalar(const QString& sql, const QVariantList& values)

@@ -105,10 +105,20 @@ void rowVersionsAndOneAttempt(const QSqlDatabase& db)
                                 "kaoshichengji (studentid, shitimuluid) WHERE shitimuluid <> ''"));
 }
 
+// Version 3: results are listed by the day of the exam (today's results when
+// the results window opens) in the order of their time and id, so both are
+// indexed together: a range of days is read in that order without sorting.
+void indexResultTimes(const QSqlDatabase& db)
+{
+    Db::exec(db, QStringLiteral(
+                     "CREATE INDEX IF NOT EXISTS ix_kaoshichengji_kaoshishijian ON kaoshichengji "
+                     "(kaoshishijian, id)"));
+}
+
 const QList<std::function<void(const QSqlDatabase&)>>& steps()
 {
-    static const QList<std::function<void(const QSqlDatabase&)>> all{createEverything,
-                                                                     rowVersionsAndOneAttempt};
+    static const QList<std::function<void(const QSqlDatabase&)>> all{
+        createEverything, rowVersionsAndOneAttempt, indexResultTimes};
     return all;
 }
 

@@ -133,6 +133,11 @@ void Recordset::load(const QString& sql, const QVariantList& values)
         }
     }
 
+    if (!m_table.isEmpty() && SqliteWrites::available(m_db)) {
+        loadFromSqlite(select, sql, values);
+        return;
+    }
+
     // The same lists are opened again and again (a question per move): the
     // statement is prepared once per text.
     QSqlQuery& q = Db::prepared(m_db, select);
@@ -148,13 +153,11 @@ void Recordset::load(const QString& sql, const QVariantList& values)
                 {record.fieldName(i), kindOf(record.fieldName(i), record.field(i)), false});
     }
     // Where each column of the set sits in the query's result (-1: fetched later).
+    indexColumns();
     QVector<int> source(m_columns.size(), -1);
-    for (int i = 0; i < m_columns.size(); ++i) {
-        m_index.insert(m_columns[i].name.toLower(), m_index.value(m_columns[i].name.toLower(), i));
-        m_exactIndex.insert(m_columns[i].name, m_exactIndex.value(m_columns[i].name, i));
+    for (int i = 0; i < m_columns.size(); ++i)
         if (!m_columns[i].lazy)
             source[i] = m_table.isEmpty() ? i : record.indexOf(m_columns[i].name);
-    }
 
     while (q.next()) {
         Row row;
@@ -169,6 +172,41 @@ void Recordset::load(const QString& sql, const QVariantList& values)
     q.finish();
     if (error.isValid())
         fail(error.text(), sql);
+    m_pos = m_rows.isEmpty() ? -1 : 0;
+}
+
+void Recordset::indexColumns()
+{
+    // The first column of a name wins, as a select with a name twice reads.
+    for (int i = 0; i < m_columns.size(); ++i) {
+        m_index.insert(m_columns[i].name.toLower(), m_index.value(m_columns[i].name.toLower(), i));
+        m_exactIndex.insert(m_columns[i].name, m_exactIndex.value(m_columns[i].name, i));
+    }
+}
+
+void Recordset::loadFromSqlite(const QString& select, const QString& sql,
+                               const QVariantList& values)
+{
+    QStringList names;
+    QVector<QVector<QVariant>> read;
+    const SqliteWrites::Result result = SqliteWrites::select(m_db, select, values, names, read);
+    if (!result.ok)
+        fail(result.error, sql);
+    indexColumns();
+    QVector<int> source(m_columns.size(), -1);
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (!m_columns[i].lazy)
+            source[i] = int(names.indexOf(m_columns[i].name));
+    m_rows.reserve(read.size());
+    for (QVector<QVariant>& values : read) {
+        Row row;
+        row.values.resize(m_columns.size());
+        for (int i = 0; i < m_columns.size(); ++i)
+            if (source[i] >= 0)
+                row.values[i] = std::move(values[source[i]]);
+        row.changed.resize(int(m_columns.size()));
+        m_rows.append(std::move(row));
+    }
     m_pos = m_rows.isEmpty() ? -1 : 0;
 }
 
@@ -363,9 +401,22 @@ QVariant Recordset::Fields(const QString& name) const
     return valueAt(requireCurrent(), column);
 }
 
+QVariant Recordset::Fields(int column) const
+{
+    if (column < 0 || column >= m_columns.size())
+        fail(QStringLiteral("记录集中没有第 %1 个字段").arg(column + 1));
+    return valueAt(requireCurrent(), column);
+}
+
 void Recordset::setField(const QString& name, const QVariant& value)
 {
-    const int column = requireColumn(name);
+    setField(requireColumn(name), value);
+}
+
+void Recordset::setField(int column, const QVariant& value)
+{
+    if (column < 0 || column >= m_columns.size())
+        fail(QStringLiteral("记录集中没有第 %1 个字段").arg(column + 1));
     const int row = requireCurrent();
     if (!isUpdatable())
         fail(QStringLiteral("记录集是只读的（联接查询或没有 id 字段的数据表）"));
@@ -493,6 +544,15 @@ void Recordset::insertRow(Row& r)
     }
 }
 
+void Recordset::setWritesById(bool byIdOnly)
+{
+    if (m_writesById == byIdOnly)
+        return;
+    m_writesById = byIdOnly;
+    m_whereUnchanged.clear();
+    m_updateSql.clear();
+}
+
 const QString& Recordset::whereUnchanged()
 {
     // The row is found by its id as read; every other column read with the
@@ -502,7 +562,7 @@ const QString& Recordset::whereUnchanged()
         m_whereUnchanged = QStringLiteral(" WHERE id = ?");
         const QString same = Dialect::sameAs(m_db);
         for (int i = 0; i < m_columns.size(); ++i)
-            if (i != m_idColumn && !m_columns[i].lazy)
+            if (i != m_idColumn && !m_columns[i].lazy && !m_writesById)
                 m_whereUnchanged += QStringLiteral(" AND ") + m_columns[i].name + same;
     }
     return m_whereUnchanged;
@@ -511,6 +571,8 @@ const QString& Recordset::whereUnchanged()
 void Recordset::appendUnchangedValues(const Row& r, QVariantList& values) const
 {
     values << r.original[m_idColumn];
+    if (m_writesById)
+        return;
     for (int i = 0; i < m_columns.size(); ++i)
         if (i != m_idColumn && !m_columns[i].lazy)
             values << r.original[i];

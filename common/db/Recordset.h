@@ -56,6 +56,9 @@ public:
     // int, date-times as QDateTime, long binary values as QByteArray.
     QVariant Fields(const QString& name) const;
     void setField(const QString& name, const QVariant& value);
+    // The same by column index (columnIndex()), for loops over many rows.
+    QVariant Fields(int column) const;
+    void setField(int column, const QVariant& value);
     bool hasField(const QString& name) const { return columnIndex(name) >= 0; }
 
     void AddNew();
@@ -65,6 +68,11 @@ public:
     void CancelUpdate();
 
     bool isUpdatable() const { return !m_table.isEmpty(); }
+
+    // For rows that nobody else may change while this set holds them (an
+    // exam attempt's own answer rows while it runs): writes find the row by
+    // its id alone, without comparing the other columns as read.
+    void setWritesById(bool byIdOnly);
     bool isEditing() const;
     // True after Delete() until the cursor moves: there is no current row.
     bool isCurrentDeleted() const { return m_currentDeleted; }
@@ -108,6 +116,8 @@ private:
 
     Recordset(const QSqlDatabase& db);
     void load(const QString& sql, const QVariantList& values);
+    void indexColumns();
+    void loadFromSqlite(const QString& select, const QString& sql, const QVariantList& values);
     int requireColumn(const QString& name) const;
     int requireCurrent() const;
     void writePendingChange();
@@ -141,6 +151,7 @@ private:
     QVector<Row> m_rows;
     int m_pos = -1;
     bool m_currentDeleted = false;
+    bool m_writesById = false;
     QHash<QBitArray, QString> m_insertSql; // by the columns an insert sets
     QHash<QBitArray, QString> m_updateSql; // by the columns an update sets
     QString m_whereUnchanged;

@@ -1,5 +1,7 @@
 #include "common/db/Schema.h"
 
+#include <QHash>
+
 namespace Schema {
 namespace {
 
@@ -239,16 +241,43 @@ const QList<Table>& tables()
     return all;
 }
 
+namespace {
+
+// Tables and their columns by lower-case name: every record set looks its
+// columns up when it opens.
+struct Lookup
+{
+    QHash<QString, const Table*> tables;
+    QHash<const Table*, QHash<QString, const Column*>> columns;
+};
+
+const Lookup& lookup()
+{
+    static const Lookup all = [] {
+        Lookup l;
+        for (const Table& t : tables()) {
+            l.tables.insert(t.name.toLower(), &t);
+            auto& byName = l.columns[&t];
+            for (const Column& col : t.columns)
+                byName.insert(col.name.toLower(), &col);
+        }
+        return l;
+    }();
+    return all;
+}
+
+} // namespace
+
 const Table* table(const QString& name)
 {
-    for (const Table& t : tables())
-        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &t;
-    return nullptr;
+    return lookup().tables.value(name.toLower());
 }
 
 const Column* column(const Table& table, const QString& name)
 {
+    const auto known = lookup().columns.constFind(&table);
+    if (known != lookup().columns.constEnd())
+        return known->value(name.toLower());
     for (const Column& col : table.columns)
         if (col.name.compare(name, Qt::CaseInsensitive) == 0)
             return &col;

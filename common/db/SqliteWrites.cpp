@@ -28,20 +28,29 @@ int bind(sqlite3_stmt* st, int index, const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
         return sqlite3_bind_null(st, index);
+    // The common kinds are read in place, without QVariant's conversions.
     switch (v.typeId()) {
     case QMetaType::Double:
+        return sqlite3_bind_double(st, index, *static_cast<const double*>(v.constData()));
     case QMetaType::Float:
         return sqlite3_bind_double(st, index, v.toDouble());
     case QMetaType::Int:
-    case QMetaType::UInt:
+        return sqlite3_bind_int64(st, index, *static_cast<const int*>(v.constData()));
     case QMetaType::LongLong:
+        return sqlite3_bind_int64(st, index, *static_cast<const qlonglong*>(v.constData()));
+    case QMetaType::UInt:
     case QMetaType::ULongLong:
     case QMetaType::Bool:
         return sqlite3_bind_int64(st, index, v.toLongLong());
     case QMetaType::QByteArray: {
-        const QByteArray bytes = v.toByteArray();
+        const auto& bytes = *static_cast<const QByteArray*>(v.constData());
         return sqlite3_bind_blob64(st, index, bytes.constData(), sqlite3_uint64(bytes.size()),
                                    SQLITE_TRANSIENT);
+    }
+    case QMetaType::QString: {
+        const QByteArray text = static_cast<const QString*>(v.constData())->toUtf8();
+        return sqlite3_bind_text64(st, index, text.constData(), sqlite3_uint64(text.size()),
+                                   SQLITE_TRANSIENT, SQLITE_UTF8);
     }
     default: {
         const QByteArray text = v.toString().toUtf8();
@@ -58,14 +67,12 @@ bool available(const QSqlDatabase& db)
     return handleOf(db) != nullptr;
 }
 
-Result run(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+namespace {
+
+// The statement of that text on the connection, prepared once; nullptr and
+// the reason in `result` when it cannot be prepared.
+sqlite3_stmt* statementFor(sqlite3* handle, const QString& sql, Result& result)
 {
-    Result result;
-    sqlite3* handle = handleOf(db);
-    if (!handle) {
-        result.error = QStringLiteral("not an open SQLite connection");
-        return result;
-    }
     auto& perConnection = statements()[handle];
     sqlite3_stmt* st = perConnection.value(sql);
     if (!st) {
@@ -75,10 +82,45 @@ Result run(const QSqlDatabase& db, const QString& sql, const QVariantList& value
             result.extendedCode = sqlite3_extended_errcode(handle);
             result.error = QString::fromUtf8(sqlite3_errmsg(handle));
             sqlite3_finalize(st);
-            return result;
+            return nullptr;
         }
         perConnection.insert(sql, st);
     }
+    return st;
+}
+
+QVariant columnValue(sqlite3_stmt* st, int column)
+{
+    switch (sqlite3_column_type(st, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(st, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, column));
+    case SQLITE_TEXT:
+        return QVariant(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, column)),
+                              sqlite3_column_bytes(st, column)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, column)),
+                                   sqlite3_column_bytes(st, column)));
+    default:
+        return QVariant();
+    }
+}
+
+} // namespace
+
+Result run(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    Result result;
+    sqlite3* handle = handleOf(db);
+    if (!handle) {
+        result.error = QStringLiteral("not an open SQLite connection");
+        return result;
+    }
+    sqlite3_stmt* st = statementFor(handle, sql, result);
+    if (!st)
+        return result;
     int rc = SQLITE_OK;
     for (int i = 0; i < values.size() && rc == SQLITE_OK; ++i)
         rc = bind(st, i + 1, values[i]);
@@ -88,6 +130,43 @@ Result run(const QSqlDatabase& db, const QString& sql, const QVariantList& value
     if (result.ok) {
         result.changes = sqlite3_changes(handle);
     } else {
+        result.extendedCode = sqlite3_extended_errcode(handle);
+        result.error = QString::fromUtf8(sqlite3_errmsg(handle));
+    }
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return result;
+}
+
+Result select(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
+              QStringList& names, QVector<QVector<QVariant>>& rows)
+{
+    Result result;
+    sqlite3* handle = handleOf(db);
+    if (!handle) {
+        result.error = QStringLiteral("not an open SQLite connection");
+        return result;
+    }
+    sqlite3_stmt* st = statementFor(handle, sql, result);
+    if (!st)
+        return result;
+    const int count = sqlite3_column_count(st);
+    names.clear();
+    for (int c = 0; c < count; ++c)
+        names << QString::fromUtf8(sqlite3_column_name(st, c));
+    int rc = SQLITE_OK;
+    for (int i = 0; i < values.size() && rc == SQLITE_OK; ++i)
+        rc = bind(st, i + 1, values[i]);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            QVector<QVariant> row(count);
+            for (int c = 0; c < count; ++c)
+                row[c] = columnValue(st, c);
+            rows.append(std::move(row));
+        }
+    }
+    result.ok = rc == SQLITE_DONE;
+    if (!result.ok) {
         result.extendedCode = sqlite3_extended_errcode(handle);
         result.error = QString::fromUtf8(sqlite3_errmsg(handle));
     }

@@ -2,7 +2,9 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 // The record sets' writes (insert, update, delete by id) straight through
 // SQLite's own statement API on the connection's handle. Binding values
@@ -26,6 +28,13 @@ struct Result
 // Runs the statement (prepared once per connection and text, then reused)
 // with the values bound in order.
 Result run(const QSqlDatabase& db, const QString& sql, const QVariantList& values);
+
+// Reads the rows of a select the same way: each value as Qt's SQLite
+// driver gives it (integers as qlonglong, reals as double, text as QString,
+// blobs as QByteArray, Null as an invalid QVariant), the columns in the
+// order of `names`.
+Result select(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
+              QStringList& names, QVector<QVector<QVariant>>& rows);
 
 // Finalises the statements of a connection; called before it closes.
 void forget(const QSqlDatabase& db);

@@ -1,5 +1,7 @@
 #include "examadmin/shell/WindowCatalog.h"
 
+#include "examadmin/grading/chaxunkaoshiform.h"
+#include "examadmin/grading/inputkaoshi.h"
 #include "examadmin/reference/ReferenceListForm.h"
 #include "examadmin/shell/ChangePasswordForm.h"
 #include "examadmin/shell/QuanXian.h"
@@ -24,6 +26,8 @@ const QHash<QString, Factory>& factories()
             {QStringLiteral("xitongshezhiForm"), make<xitongshezhiForm>},
             {QStringLiteral("QuanXian"), make<QuanXian>},
             {QStringLiteral("inputteacher"), make<inputteacher>},
+            {QStringLiteral("chaxunkaoshiform"), make<chaxunkaoshiform>},
+            {QStringLiteral("inputkaoshi"), make<inputkaoshi>},
         };
         for (const ReferenceList& list : ReferenceList::all())
             windows.insert(list.windowName, [list](QWidget* parent) -> QWidget* {

@@ -149,7 +149,8 @@ void tst_servercopy::everyRowAndByteArrives()
     // The file's accounts and lists, not a second first account.
     QCOMPARE(rows(target, QStringLiteral("select loginname from teacher order by loginname")),
              (QStringList{QStringLiteral("aaa"), QStringLiteral("zhang")}));
-    QCOMPARE(rows(target, QStringLiteral("select count(*) from minzu")), QStringList{QStringLiteral("56")});
+    QCOMPARE(rows(target, QStringLiteral("select count(*) from minzu")),
+             QStringList{QStringLiteral("56")});
     Db::closeNamed(QStringLiteral("target"));
 }
 
@@ -172,7 +173,8 @@ void tst_servercopy::targetWithDataIsRefused()
     QVERIFY2(again.error.contains(QStringLiteral("不是空的")), qPrintable(again.error));
     QCOMPARE(rows(target, QStringLiteral("select Name from student where id = '20260002'")),
              QStringList{QStringLiteral("O'Brien")});
-    QCOMPARE(rows(target, QStringLiteral("select count(*) from nianji")), QStringList{QStringLiteral("1")});
+    QCOMPARE(rows(target, QStringLiteral("select count(*) from nianji")),
+             QStringList{QStringLiteral("1")});
     Db::closeNamed(QStringLiteral("target"));
 }
 

@@ -1,3 +1,4 @@
+#include "DeskProgram.h"
 #include "ExamFixture.h"
 #include "TestDatabase.h"
 #include "XvfbSession.h"
@@ -47,9 +48,9 @@ void tst_examdesk_e2e::initTestCase()
 void tst_examdesk_e2e::init()
 {
     // The program and its database side by side in a folder of their own.
+    m_db.reset();
     m_db = std::make_unique<TestDatabase>();
-    const QString program = m_db->folder() + QStringLiteral("/examdesk");
-    QVERIFY(QFile::copy(QStringLiteral(EXAMDESK_BIN), program));
+    QVERIFY(DeskProgram::install(m_db->folder()));
     // On a server run the settings file beside the program names the
     // server's database, and the program finds it as a school's would.
     m_db->target();
@@ -78,21 +79,7 @@ void tst_examdesk_e2e::cleanup()
 
 QProcess* tst_examdesk_e2e::startExamdesk()
 {
-    auto* p = new QProcess;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_x.display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("TMPDIR"), m_db->folder());
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("exam.messages.info=true"));
-    // No sound server: the program must neither find one left over from
-    // another test nor start one of its own.
-    env.insert(QStringLiteral("PULSE_SERVER"),
-               QStringLiteral("unix:") + m_db->folder() + QStringLiteral("/no-pulse"));
-    env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), m_db->folder());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_db->folder());
-    p->setProcessEnvironment(env);
-    p->setProcessChannelMode(QProcess::MergedChannels);
-    p->start(m_db->folder() + QStringLiteral("/examdesk"), {});
+    QProcess* p = DeskProgram::start(m_x.display(), m_db->folder());
     m_processes << p;
     return p;
 }
@@ -100,9 +87,7 @@ QProcess* tst_examdesk_e2e::startExamdesk()
 // A machine without a sound mixer says so when the exam loads; the exam goes on.
 void tst_examdesk_e2e::dismissMixerMessage()
 {
-    const QString box = m_x.waitForWindow(QStringLiteral("Volume Control"), 200);
-    if (!box.isEmpty())
-        m_x.key(box, QStringLiteral("Return"));
+    DeskProgram::dismissMixerMessage(m_x);
 }
 
 QString tst_examdesk_e2e::output(QProcess* p)
@@ -117,11 +102,9 @@ QString tst_examdesk_e2e::signIn(QProcess* desk)
     const QString dialog = m_x.waitForWindow(QStringLiteral("开始考试"), 60000);
     if (dialog.isEmpty())
         return {};
-    m_x.type(dialog, QStringLiteral("20260001"));
-    m_x.key(dialog, QStringLiteral("Tab"));
-    m_x.type(dialog, QStringLiteral("202612130001"));
-    m_x.key(dialog, QStringLiteral("Return")); // Enter moves on to 确认
-    m_x.key(dialog, QStringLiteral("Return"));
+    DeskProgram::typeNumbers(m_x, dialog, QStringLiteral("20260001"),
+                             QStringLiteral("202612130001")); // Enter moves on to 确认
+    m_x.key(dialog, QStringLiteral("Return"));                // Enter presses it
     Q_UNUSED(desk);
     QElapsedTimer waited;
     waited.start();
@@ -200,11 +183,9 @@ void tst_examdesk_e2e::killedMidExamKeepsStoredAnswers()
                         QStringLiteral("\nexamdesk state %1 error %2")
                             .arg(again->state())
                             .arg(again->error())));
-    m_x.type(dialog, QStringLiteral("20260001"));
-    m_x.key(dialog, QStringLiteral("Tab"));
-    m_x.type(dialog, QStringLiteral("202612130001"));
-    m_x.key(dialog, QStringLiteral("Return"));
-    m_x.key(dialog, QStringLiteral("Return"));
+    DeskProgram::typeNumbers(m_x, dialog, QStringLiteral("20260001"),
+                             QStringLiteral("202612130001"));
+    m_x.key(dialog, QStringLiteral("Return")); // Enter presses it
     QElapsedTimer waited;
     waited.start();
     QString log;

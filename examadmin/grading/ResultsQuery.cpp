@@ -1,0 +1,46 @@
+#include "examadmin/grading/ResultsQuery.h"
+
+namespace ResultsQuery {
+
+QString selectText()
+{
+    return QStringLiteral(
+        "select student.name, kaoshichengji.id, kaoshichengji.shitimuluid, "
+        "kaoshichengji.studentid, kaoshichengji.shitimiaoshu, kaoshichengji.kaoshikemu, "
+        "kaoshichengji.kaoshijibie, kaoshichengji.kaoshileixing, kaoshichengji.kaoshichengji, "
+        "kaoshichengji.kaoshirennianji, kaoshichengji.kaoshirenbanji, "
+        "kaoshichengji.kaoshishijian "
+        "from kaoshichengji inner join student on kaoshichengji.studentid = student.id");
+}
+
+SqlFilter build(const ResultsFilters& f)
+{
+    SqlFilter filter(selectText());
+    if (f.riqiOn)
+        filter.dateRange(QStringLiteral("kaoshichengji.kaoshishijian"), f.kaoshiriqi, f.jieshuriqi);
+    if (f.nianjiOn)
+        filter.contains(QStringLiteral("kaoshichengji.kaoshirennianji"), f.nianji);
+    if (f.banjiOn)
+        filter.contains(QStringLiteral("kaoshichengji.kaoshirenbanji"), f.banji);
+    if (f.kemuOn)
+        filter.contains(QStringLiteral("kaoshichengji.kaoshikemu"), f.kemu);
+    if (f.kaoshimiaoshuOn)
+        filter.contains(QStringLiteral("kaoshichengji.shitimiaoshu"), f.kaoshimiaoshu);
+    if (f.shitimuluidOn)
+        filter.contains(QStringLiteral("kaoshichengji.shitimuluid"), f.shitimuluid);
+    if (f.shifoupingjuanOn)
+        // Nothing chosen is the empty text, never Null.
+        filter.equals(QStringLiteral("kaoshichengji.shifoupingjuan"),
+                      f.shifoupingjuan.isNull() ? QStringLiteral("") : f.shifoupingjuan);
+    if (f.dangqianzhuangtaiOn)
+        filter.contains(QStringLiteral("student.dangqianzhuangtai"), f.dangqianzhuangtai);
+    filter.orderBy(QStringLiteral("kaoshichengji.kaoshishijian, kaoshichengji.id"));
+    return filter;
+}
+
+QString titleFor(const QString& description)
+{
+    return description + QStringLiteral("学生成绩表");
+}
+
+} // namespace ResultsQuery

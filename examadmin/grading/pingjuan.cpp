@@ -1,0 +1,235 @@
+#include "examadmin/grading/pingjuan.h"
+
+#include "common/db/DbError.h"
+#include "common/db/FieldTransfer.h"
+#include "common/ui/RichTextField.h"
+#include "common/ui/SoundControls.h"
+#include "common/util/Messages.h"
+#include "common/util/NumberText.h"
+#include "common/util/ScratchDir.h"
+#include "examadmin/shell/AdminWindows.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+
+namespace {
+
+const QString kChoiceSingle = QStringLiteral("单选题");
+const QString kChoiceMultiple = QStringLiteral("多选题");
+
+QString scoreText(const QVariant& value)
+{
+    return value.isNull() ? QString() : NumberText::show(value.toDouble());
+}
+
+} // namespace
+
+pingjuan::pingjuan(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pingjuan"));
+    setWindowTitle(QStringLiteral("试卷"));
+    AdminWindows::makeWindow(this, [this] { close(); });
+    buildLayout();
+    sound->setUp();
+    connect(Command1, &QPushButton::clicked, this, &pingjuan::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &pingjuan::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &pingjuan::Command3_Click);
+    // The exam client's keys for moving and ending work here too.
+    const QList<QPair<QKeySequence, void (pingjuan::*)()>> keys{
+        {QKeySequence(Qt::Key_PageUp), &pingjuan::Command1_Click},
+        {QKeySequence(Qt::Key_PageDown), &pingjuan::Command2_Click},
+        {QKeySequence(Qt::Key_F10), &pingjuan::Command3_Click},
+    };
+    for (const auto& key : keys) {
+        auto* shortcut = new QShortcut(key.first, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, key.second);
+    }
+}
+
+pingjuan::~pingjuan() = default;
+
+bool pingjuan::MyConndb()
+{
+    sound->leaveQuestion();
+    const GradingSheet::Load loaded =
+        m_sheet.load(kaoshiID->text(), shitimuluid->text(), kaoshirenxuehao->text());
+    if (loaded == GradingSheet::Load::NoAnswers) {
+        Messages::show(QStringLiteral("该考试没有纪录！"));
+        close();
+        return false;
+    }
+    if (loaded == GradingSheet::Load::NoPaper) {
+        Messages::show(QStringLiteral("试题已经不存在！无法阅卷！"));
+        close();
+        return false;
+    }
+    Recordset& paper = m_sheet.paper();
+    shitimiaoshu->setText(paper.Fields(QStringLiteral("shitimiaoshu")).toString());
+    kebie->setText(paper.Fields(QStringLiteral("timukebie")).toString());
+    kaoshileixing->setText(paper.Fields(QStringLiteral("kaoshileixing")).toString());
+    kaoshifaqidanwei->setText(paper.Fields(QStringLiteral("kaoshifaqidanwei")).toString());
+    kaoshizhixingdanwei->setText(paper.Fields(QStringLiteral("kaoshizhixingdanwei")).toString());
+    // A student deleted since the exam: the number stays, the rest is empty.
+    const bool student = m_sheet.hasStudent();
+    kaoshirenxingming->setText(student ? m_sheet.student().Fields(QStringLiteral("name")).toString()
+                                       : QString());
+    nianji->setText(student ? m_sheet.student().Fields(QStringLiteral("nianji")).toString()
+                            : QString());
+    banji->setText(student ? m_sheet.student().Fields(QStringLiteral("banji")).toString()
+                           : QString());
+    m_sheet.answers().MoveFirst();
+    MyShowData();
+    return true;
+}
+
+void pingjuan::showColumn(RichTextField* field, Recordset& row, const QString& column)
+{
+    const QString path = ScratchDir::file(QStringLiteral("a.rtf"));
+    if (FieldToFile(row, column, path))
+        field->loadFile(path);
+    else
+        field->setEmpty();
+}
+
+void pingjuan::MyShowData()
+{
+    if (!m_sheet.hasAnswers())
+        return;
+    Recordset& answer = m_sheet.answers();
+    if (answer.isBOF() || answer.isEOF())
+        return;
+    meigexuanzedefen->setText(scoreText(answer.Fields(QStringLiteral("meigexuanzedefen"))));
+    meigecuowujianfen->setText(scoreText(answer.Fields(QStringLiteral("meigecuowujianfen"))));
+    zongdefen->setText(scoreText(answer.Fields(QStringLiteral("zongdefen"))));
+    paixu->setText(scoreText(answer.Fields(QStringLiteral("paixu"))));
+    timushuoming->setPlainText(answer.Fields(QStringLiteral("timushuoming")).toString());
+    for (int i = 0; i < 6; ++i)
+        Check2[i]->setChecked(answer.Fields(QStringLiteral("xuanze%1").arg(i + 1)).toDouble() ==
+                              1.0);
+
+    // A question deleted from the bank since the exam shows an empty
+    // question and the student's written answer, so that it can still be
+    // scored.
+    m_question = m_sheet.openQuestion();
+    const bool found = m_question->RecordCount() > 0;
+    if (found) {
+        showColumn(shitineirong, *m_question, QStringLiteral("shitineirong"));
+        for (int i = 0; i < 6; ++i)
+            showColumn(wenti[i], *m_question, QStringLiteral("shitixuanze%1").arg(i + 1));
+        sound->showQuestion(*m_question);
+    } else {
+        shitineirong->setEmpty();
+        for (RichTextField* choice : std::as_const(wenti))
+            choice->setEmpty();
+        sound->leaveQuestion();
+    }
+    QFile::remove(ScratchDir::file(QStringLiteral("a.rtf")));
+
+    for (int i = 0; i < 6; ++i) {
+        const int n = i + 1;
+        Check1[i]->setChecked(
+            found &&
+            m_question->Fields(QStringLiteral("shifouzhengque%1").arg(n)).toDouble() == 1.0);
+        const bool offered =
+            found && m_question->Fields(QStringLiteral("xuanze%1youxiao").arg(n)).toDouble() == 1.0;
+        Label1[i]->setVisible(offered);
+        wenti[i]->setVisible(offered);
+        Check1[i]->setVisible(offered);
+        Check2[i]->setVisible(offered);
+    }
+    wendatidaan->setPlainText(answer.Fields(QStringLiteral("wendatidaan")).toString());
+    wendatizhengquedaan->setPlainText(
+        found ? m_question->Fields(QStringLiteral("wendatizhengquedaan")).toString() : QString());
+    const QString type =
+        found ? m_question->Fields(QStringLiteral("shitileixing")).toString() : QString();
+    const bool choice = type == kChoiceSingle || type == kChoiceMultiple;
+    Frame6->setVisible(choice);
+    Frame5->setVisible(!choice);
+    Label16->setText(found ? QStringLiteral("(") + type + QStringLiteral(")")
+                           : QStringLiteral("(试题已经不存在)"));
+    // Ready for the score: what the teacher types replaces the stored one.
+    zongdefen->setFocus();
+    zongdefen->selectAll();
+}
+
+void pingjuan::SaveCurrentData()
+{
+    m_sheet.SaveCurrentData(zongdefen->text());
+}
+
+void pingjuan::reloadAfterConflict(const QString& reason)
+{
+    const double paixuShown = NumberText::read(paixu->text());
+    Messages::show(reason + QStringLiteral("\n本题的得分没有保存，下面显示的是现在保存的内容。"),
+                   QString(), Messages::Icon::Warning);
+    if (!MyConndb())
+        return;
+    Recordset& answers = m_sheet.answers();
+    while (!answers.isEOF() && answers.Fields(QStringLiteral("paixu")).toDouble() != paixuShown)
+        answers.MoveNext();
+    if (answers.isEOF())
+        answers.MoveFirst();
+    MyShowData();
+}
+
+void pingjuan::move(int direction)
+{
+    sound->leaveQuestion();
+    if (!m_sheet.hasAnswers())
+        return;
+    Recordset& answers = m_sheet.answers();
+    if (answers.isBOF() || answers.isEOF())
+        return;
+    try {
+        SaveCurrentData();
+    } catch (const DbError& error) {
+        reloadAfterConflict(error.message());
+        return;
+    }
+    wendatidaan->clear();
+    if (direction < 0) {
+        answers.MovePrevious();
+        if (answers.isBOF())
+            answers.MoveFirst();
+    } else {
+        answers.MoveNext();
+        if (answers.isEOF())
+            answers.MoveLast();
+    }
+    MyShowData();
+}
+
+void pingjuan::Command1_Click()
+{
+    move(-1);
+}
+
+void pingjuan::Command2_Click()
+{
+    move(+1);
+}
+
+void pingjuan::Command3_Click()
+{
+    if (Messages::ask(QStringLiteral("是否保存评卷后的成绩？")) && m_sheet.hasAnswers()) {
+        const bool graded = Messages::ask(QStringLiteral("是否将本试卷设置为已经评卷完毕？"));
+        try {
+            const double total = m_sheet.finish(zongdefen->text(), graded);
+            Messages::show(GradingSheet::finishedText(total));
+        } catch (const DbError& error) {
+            // Nothing of this step was stored; the teacher opens the exam
+            // again to see the other grading.
+            Messages::show(error.message() + QStringLiteral("\n本次评卷的成绩没有保存。"),
+                           QString(), Messages::Icon::Warning);
+        }
+    }
+    sound->leaveQuestion();
+    close();
+}
