@@ -1,5 +1,7 @@
 # make run       set up, build and start examadmin on the embedded database
 # make run-desk  the same for the exam client examdesk
+# make run-server       examadmin on a private PostgreSQL server under build/
+# make run-desk-server  examdesk on the same server; make stop-server stops it
 # make demo      build and start examadmin on a demo school's database in build/demo/
 # make demo-desk the exam client on the same demo database
 # make test      set up, build and run every test (offscreen)
@@ -8,7 +10,7 @@ BUILD ?= build
 JOBS  ?= 2
 DEMO  := $(BUILD)/demo
 
-.PHONY: all deps configure build run run-desk demo demo-desk demo-folder test bench format clean
+.PHONY: all deps configure build run run-desk run-server run-desk-server stop-server demo demo-desk demo-folder test bench format clean
 
 all: build
 
@@ -27,6 +29,14 @@ run: build
 run-desk: build
 	$(BUILD)/bin/examdesk
 
+run-server: build
+	scripts/run-server examadmin $(BUILD)
+
+run-desk-server: build
+	scripts/run-server examdesk $(BUILD)
+
+stop-server:
+	scripts/pg-private stop $(BUILD)/pgserver
 # The demo has a folder of its own: the programs find exam.mdb beside
 # themselves, so they are copied there; build/bin/exam.mdb is never touched.
 # An existing demo database is kept; delete $(DEMO) to make it anew.

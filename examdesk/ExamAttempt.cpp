@@ -136,13 +136,13 @@ ExamAttempt::Admission ExamAttempt::writeStart(const QDateTime& now)
     // The id as written: a fresh one when another machine took the first.
     m_attemptId = result->Fields(QStringLiteral("id")).toString();
 
-    const RecordsetPtr members =
-        OpenRecordset(QStringLiteral("select * from shijuan where shitimuluid=? order by paixu"),
-                      {m_paperNumber});
+    const RecordsetPtr members = OpenRecordset(
+        QStringLiteral("select * from shijuan where shitimuluid=? order by paixu, shitiid"),
+        {m_paperNumber});
     // The rows written are the attempt's own: no one else may change them
     // while it runs, so they are written by id. The set that wrote them
-    // holds them in the paper's order (equal positions in the order
-    // written) and serves the exam without reading them again.
+    // holds them in the paper's order (equal positions by question) and
+    // serves the exam without reading them again.
     RecordsetPtr answers = OpenRecordset(QStringLiteral("select * from kaoshijilu where id='0'"));
     answers->setWritesById(true);
     // Columns by index: the loop runs once per question.

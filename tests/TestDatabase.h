@@ -1,18 +1,36 @@
 #pragma once
 
+#include "PrivatePostgres.h"
+
 #include "common/db/Database.h"
+#include "common/db/Dialect.h"
 
+#include <QSaveFile>
 #include <QTemporaryDir>
-#include <QtTest>
 
-// A new database in a temporary folder, open as the shared connection for
-// the lifetime of the object.
+#include <QtTest>
+#include <functional>
+
+// A new database, open as the shared connection for the lifetime of the
+// object: a file in a temporary folder, or, when the test program runs with
+// EXAM_TEST_ENGINE=server, a new database on a private PostgreSQL server.
 class TestDatabase
 {
 public:
-    TestDatabase()
+    // A test about the database file itself asks for the file on both runs.
+    enum Where { AsTheRunSays, AlwaysFile };
+
+    explicit TestDatabase(Where where = AsTheRunSays)
     {
-        const QString reason = Db::openShared(path());
+        QString reason;
+        if (where == AsTheRunSays && onServer()) {
+            PrivatePostgres& server = PrivatePostgres::instance();
+            m_database = server.createDatabase();
+            reason = m_database.isEmpty() ? server.error()
+                                          : Db::openSharedServer(server.address(m_database));
+        } else {
+            reason = Db::openShared(path());
+        }
         if (!reason.isEmpty())
             qFatal("cannot open the test database: %s", qPrintable(reason));
     }
@@ -20,9 +38,99 @@ public:
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;
 
+    // True when this test program's databases are on the server.
+    static bool onServer() { return qgetenv("EXAM_TEST_ENGINE") == "server"; }
+
     QString folder() const { return m_dir.path(); }
     QString path() const { return m_dir.path() + QStringLiteral("/exam.mdb"); }
+    // The database's name on the server; empty for a file.
+    QString serverDatabase() const { return m_database; }
+
+    // Opens a further connection to the same database, as a second program
+    // would; an empty text on success.
+    QString openSecond(const QString& connectionName) const
+    {
+        if (!m_database.isEmpty())
+            return Db::openNamedServer(connectionName,
+                                       PrivatePostgres::instance().address(m_database));
+        return Db::openNamed(connectionName, path());
+    }
+
+    // What a helper program is given to find this database (see
+    // OpenTarget.h): the file, or a folder with the settings file that names
+    // the server database.
+    QString target() const
+    {
+        if (m_database.isEmpty())
+            return path();
+        // Written whole or not at all: helpers started earlier may be reading it.
+        QSaveFile f(folder() + QLatin1Char('/') + ConnectionSettings::fileName());
+        if (!f.open(QIODevice::WriteOnly))
+            qFatal("cannot write the settings file in %s", qPrintable(folder()));
+        f.write(PrivatePostgres::instance().settingsText(m_database).toUtf8());
+        if (!f.commit())
+            qFatal("cannot write the settings file in %s", qPrintable(folder()));
+        return folder();
+    }
+
+    // Makes the database refuse a write from now on, as a full disk would:
+    // a trigger named `name` on `table` before `operation` ("INSERT" or
+    // "UPDATE"), firing while the portable SQL `condition` holds.
+    static void refuseWrites(const QString& name, const QString& operation, const QString& table,
+                             const QString& condition = QStringLiteral("1 = 1"))
+    {
+        if (Dialect::engineOf(Db::SharedConnection()) == Dialect::Engine::Server) {
+            Db::exec(QStringLiteral("CREATE FUNCTION ") + name +
+                     QStringLiteral("_fn() RETURNS trigger AS $$ BEGIN IF ") + condition +
+                     QStringLiteral(" THEN RAISE EXCEPTION 'disk full'; END IF; RETURN NEW; END "
+                                    "$$ LANGUAGE plpgsql"));
+            Db::exec(QStringLiteral("CREATE TRIGGER ") + name + QStringLiteral(" BEFORE ") +
+                     operation + QStringLiteral(" ON ") + table +
+                     QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION ") + name +
+                     QStringLiteral("_fn()"));
+        } else {
+            Db::exec(QStringLiteral("CREATE TRIGGER ") + name + QStringLiteral(" BEFORE ") +
+                     operation + QStringLiteral(" ON ") + table + QStringLiteral(" WHEN ") +
+                     condition + QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        }
+    }
+
+    static void allowWrites(const QString& name, const QString& table)
+    {
+        if (Dialect::engineOf(Db::SharedConnection()) == Dialect::Engine::Server)
+            Db::exec(QStringLiteral("DROP TRIGGER ") + name + QStringLiteral(" ON ") + table);
+        else
+            Db::exec(QStringLiteral("DROP TRIGGER ") + name);
+    }
+
+    // Counts the rows written to the tables from now on; the counter reads
+    // the number so far.
+    static std::function<int()> watchWrites(const QStringList& tables)
+    {
+        if (Dialect::engineOf(Db::SharedConnection()) != Dialect::Engine::Server) {
+            return [] { return Db::scalar(QStringLiteral("select total_changes()")).toInt(); };
+        }
+        Db::exec(QStringLiteral("CREATE TABLE watched_writes (n INTEGER NOT NULL)"));
+        Db::exec(QStringLiteral("INSERT INTO watched_writes (n) VALUES (0)"));
+        Db::exec(QStringLiteral("CREATE FUNCTION watched_write() RETURNS trigger AS $$ BEGIN "
+                                "UPDATE watched_writes SET n = n + 1; RETURN NULL; END $$ "
+                                "LANGUAGE plpgsql"));
+        for (const QString& table : tables)
+            Db::exec(QStringLiteral("CREATE TRIGGER watched AFTER INSERT OR UPDATE OR DELETE ON ") +
+                     table + QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION watched_write()"));
+        return [] { return Db::scalar(QStringLiteral("select n from watched_writes")).toInt(); };
+    }
+
+    // Closes the shared connection and opens it again on the same database.
+    QString reopen() const
+    {
+        Db::closeShared();
+        if (!m_database.isEmpty())
+            return Db::openSharedServer(PrivatePostgres::instance().address(m_database));
+        return Db::openShared(path());
+    }
 
 private:
     QTemporaryDir m_dir;
+    QString m_database;
 };

@@ -6,12 +6,19 @@
 // database connection itself is Db::SharedConnection().
 namespace ProcessValues {
 
-// The database the connection was opened on: the driver and the file.
+// The database the connection was opened on: the driver and the file, or
+// the server's address (never a password).
 inline QString ConnectionString;
 
-// Always "dj": the database is the file exam.mdb beside the program and the
-// clock is the local machine's.
+// "dj": the database is the file exam.mdb beside the program and the clock
+// is the local machine's. "wl": the database is on a server named by the
+// settings file beside the program, and the clock is the server's.
 inline QString DatabaseMode;
+
+inline bool onServer()
+{
+    return DatabaseMode == QLatin1String("wl");
+}
 
 // examadmin: the display name of the signed-in teacher; "" until sign-in.
 inline QString CurrentUserName;

@@ -4,11 +4,14 @@
 #include "common/app/ProcessValues.h"
 #include "common/app/SingleCopyLock.h"
 #include "common/app/frmSplash.h"
+#include "common/db/ConnectionSettings.h"
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
+#include "common/db/Dialect.h"
 #include "common/ui/EnterPressesButton.h"
 #include "common/ui/MessageBoxes.h"
 #include "common/ui/QtChineseTexts.h"
+#include "common/util/Clock.h"
 #include "common/util/Messages.h"
 #include "common/util/ScratchDir.h"
 
@@ -18,11 +21,55 @@
 
 #include <memory>
 
+namespace {
+
+QString programFolder(const StartupConfig& config)
+{
+    return config.databaseFolder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                           : config.databaseFolder;
+}
+
+// Opens SharedConnection as the settings beside the program say and sets the
+// mode, the connection text and the clock; an empty text on success, else
+// the message to show.
+QString openDatabase(const StartupConfig& config)
+{
+    const ConnectionSettings::Choice choice = ConnectionSettings::read(programFolder(config));
+    if (!choice.error.isEmpty())
+        return choice.error;
+    if (choice.mode == QLatin1String("wl")) {
+        ProcessValues::DatabaseMode = QStringLiteral("wl");
+        ProcessValues::ConnectionString = choice.server.describe();
+        const QString reason = Db::openSharedServer(choice.server);
+        if (!reason.isEmpty())
+            return reason;
+        // Every machine of the room counts the server's minutes.
+        if (!Clock::followServer([] { return Dialect::serverTimeMs(Db::SharedConnection()); }))
+            return QStringLiteral("无法读取数据库服务器的时间（") +
+                   ProcessValues::ConnectionString + QStringLiteral("）");
+        return {};
+    }
+    ProcessValues::DatabaseMode = QStringLiteral("dj");
+    const QString path = databaseFilePath(config);
+    ProcessValues::ConnectionString = QStringLiteral("Driver=QSQLITE;Data Source=") + path;
+    const QString reason = Db::openShared(path);
+    if (!reason.isEmpty())
+        return QStringLiteral("无法打开数据库文件：") + path + QStringLiteral("\n原因：") + reason;
+    return {};
+}
+
+} // namespace
+
 QString databaseFilePath(const StartupConfig& config)
 {
-    const QString folder = config.databaseFolder.isEmpty() ? QCoreApplication::applicationDirPath()
-                                                           : config.databaseFolder;
-    return folder + QStringLiteral("/exam.mdb");
+    return programFolder(config) + QStringLiteral("/exam.mdb");
+}
+
+QString networkFileSystemNotice()
+{
+    return QStringLiteral("数据库文件 exam.mdb 位于网络文件系统上。这种情况下本程序不使用 WAL "
+                          "方式，但多台机器同时使用网络上的同一个数据库文件仍然不安全：多台机器"
+                          "同时考试时，请改用网络版（数据库服务器）。");
 }
 
 int runProgram(QApplication& app, const StartupConfig& config)
@@ -60,19 +107,18 @@ int runProgram(QApplication& app, const StartupConfig& config)
     splash->repaint();
     QApplication::processEvents();
 
-    // 4.-6. The shared connection.
-    ProcessValues::DatabaseMode = QStringLiteral("dj");
-    const QString path = databaseFilePath(config);
-    ProcessValues::ConnectionString = QStringLiteral("Driver=QSQLITE;Data Source=") + path;
-    const QString reason = Db::openShared(path);
+    // 4.-6. The shared connection: the file beside the program, or the
+    // server that the settings file there names.
+    const QString reason = openDatabase(config);
     if (!reason.isEmpty()) {
         if (splash)
             splash->close();
-        Messages::show(QStringLiteral("无法打开数据库文件：") + path + QStringLiteral("\n原因：") +
-                           reason,
-                       QString(), Messages::Icon::Critical);
+        Messages::show(reason, QString(), Messages::Icon::Critical);
         return 1;
     }
+    // A file shared over the network is no place for many machines.
+    if (config.managementProgram && Db::sharedFileOnNetwork())
+        Messages::show(networkFileSystemNotice(), QString(), Messages::Icon::Warning);
 
     // 7.-8. The first window loads, running its sign-in.
     std::unique_ptr<QWidget> window;

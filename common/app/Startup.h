@@ -28,5 +28,9 @@ struct StartupConfig
 // program ends. Returns the process's exit code.
 int runProgram(QApplication& app, const StartupConfig& config);
 
-// The file the program's database lives in.
+// The file the program's database lives in, in mode "dj".
 QString databaseFilePath(const StartupConfig& config);
+
+// What examadmin says once at start when its database file lies on a
+// network file system.
+QString networkFileSystemNotice();

@@ -1,8 +1,10 @@
 #include "common/db/Database.h"
 
 #include "common/db/DbError.h"
+#include "common/db/Dialect.h"
 #include "common/db/Migrations.h"
 #include "common/db/SqliteWrites.h"
+#include "common/util/FileSystemKind.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -41,15 +43,16 @@ QHash<QString, QHash<QString, QSqlRecord>>& recordCache()
     return cache;
 }
 
+bool& sharedOnNetwork()
+{
+    static bool onNetwork = false;
+    return onNetwork;
+}
+
 QHash<QString, int>& transactionDepth()
 {
     static QHash<QString, int> depth;
     return depth;
-}
-
-bool isSqlite(const QSqlDatabase& db)
-{
-    return db.driverName() == QLatin1String("QSQLITE");
 }
 
 // A user-facing reason for a failure to open or read the file.
@@ -97,8 +100,13 @@ QString connect(const QString& name, const QString& filePath, const OpenOptions&
     }
     QSqlQuery q(db);
     // The first read of the file tells a database from any other file and a
-    // locked file from a free one.
-    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next()) {
+    // locked file from a free one. WAL's shared memory works only among
+    // programs on one machine: a file on a network file system keeps the
+    // rollback journal.
+    const bool onNetwork = FileSystemKind::isOnNetwork(filePath);
+    if (!q.exec(onNetwork ? QStringLiteral("PRAGMA journal_mode=DELETE")
+                          : QStringLiteral("PRAGMA journal_mode=WAL")) ||
+        !q.next()) {
         const QString reason = describe(q.lastError());
         q = QSqlQuery();
         db = QSqlDatabase();
@@ -148,6 +156,27 @@ QString createFile(const QString& filePath, const OpenOptions& options)
     return reason;
 }
 
+// Checks the schema version and migrates an older database; the reason the
+// database cannot be used, else an empty text. On a server an empty database
+// gets the whole schema; another program may be creating it at the same
+// moment, and the migration then waits for it and finds nothing left to do.
+QString bringUpToDate(const QSqlDatabase& db, bool onServer, bool createIfMissing = true)
+{
+    const int version = Migrations::versionOf(db);
+    if (version < 0 && onServer && !createIfMissing && db.tables().isEmpty())
+        return {}; // left empty for the caller
+    if (version < 0 && !(onServer && db.tables().isEmpty()))
+        return onServer ? QStringLiteral("服务器上的数据库已有别的数据表，不是本系统的数据库")
+                        : QStringLiteral("文件不是本系统的数据库（没有版本表）");
+    if (version > Migrations::latestVersion())
+        return QStringLiteral("数据库来自更新的程序版本（%1），本程序只认识到版本 %2")
+            .arg(version)
+            .arg(Migrations::latestVersion());
+    if (version < Migrations::latestVersion())
+        Migrations::migrate(db);
+    return {};
+}
+
 } // namespace
 
 QString openNamed(const QString& connectionName, const QString& filePath,
@@ -172,16 +201,7 @@ QString openNamed(const QString& connectionName, const QString& filePath,
         return reason;
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     try {
-        const int version = Migrations::versionOf(db);
-        if (version < 0) {
-            reason = QStringLiteral("文件不是本系统的数据库（没有版本表）");
-        } else if (version > Migrations::latestVersion()) {
-            reason = QStringLiteral("数据库来自更新的程序版本（%1），本程序只认识到版本 %2")
-                         .arg(version)
-                         .arg(Migrations::latestVersion());
-        } else if (version < Migrations::latestVersion()) {
-            Migrations::migrate(db);
-        }
+        reason = bringUpToDate(db, false);
     } catch (const DbError& e) {
         reason = describe(QSqlError(QString(), e.reason()));
     }
@@ -196,7 +216,53 @@ QString openShared(const QString& filePath, const OpenOptions& options)
 {
     const QString reason = openNamed(kShared, filePath, options);
     sharedPath() = reason.isEmpty() ? QFileInfo(filePath).absoluteFilePath() : QString();
+    sharedOnNetwork() = reason.isEmpty() && FileSystemKind::isOnNetwork(filePath);
     return reason;
+}
+
+QString openNamedServer(const QString& connectionName, const ConnectionSettings::Server& server,
+                        const OpenOptions& options)
+{
+    if (QSqlDatabase::contains(connectionName))
+        dropConnection(connectionName);
+    const QString driver = Dialect::driverName(Dialect::Engine::Server);
+    if (!QSqlDatabase::isDriverAvailable(driver))
+        return QStringLiteral("缺少 PostgreSQL 数据库驱动（libqt6sql6-psql）");
+    QSqlDatabase db = QSqlDatabase::addDatabase(driver, connectionName);
+    db.setHostName(server.host);
+    if (server.port > 0)
+        db.setPort(server.port);
+    db.setDatabaseName(server.database);
+    db.setUserName(server.user);
+    db.setConnectOptions(server.connectOptions());
+    QString reason;
+    if (!db.open()) {
+        reason = QStringLiteral("无法连接数据库服务器（") + server.describe() +
+                 QStringLiteral("）：") + db.lastError().text().trimmed();
+    } else {
+        try {
+            reason = bringUpToDate(db, true, options.createIfMissing);
+        } catch (const DbError& e) {
+            reason = e.message();
+        }
+    }
+    if (!reason.isEmpty()) {
+        db = QSqlDatabase();
+        dropConnection(connectionName);
+    }
+    return reason;
+}
+
+QString openSharedServer(const ConnectionSettings::Server& server, const OpenOptions& options)
+{
+    sharedPath().clear();
+    sharedOnNetwork() = false;
+    return openNamedServer(kShared, server, options);
+}
+
+bool sharedFileOnNetwork()
+{
+    return sharedOnNetwork();
 }
 
 QSqlDatabase SharedConnection()
@@ -214,6 +280,7 @@ void closeShared()
     if (QSqlDatabase::contains(kShared))
         dropConnection(kShared);
     sharedPath().clear();
+    sharedOnNetwork() = false;
 }
 
 void closeNamed(const QString& connectionName)
@@ -257,6 +324,13 @@ QSqlRecord tableRecord(const QSqlDatabase& db, const QString& table)
 void exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
     QSqlQuery q(db);
+    // A statement without values runs as it stands: the server cannot
+    // prepare transaction control or table definitions.
+    if (values.isEmpty()) {
+        if (!q.exec(sql))
+            throw DbError(DbError::tableOf(sql), q.lastError().text(), sql);
+        return;
+    }
     if (!q.prepare(sql))
         throw DbError(DbError::tableOf(sql), q.lastError().text(), sql);
     for (const QVariant& v : values)
@@ -302,9 +376,7 @@ Transaction::Transaction(const QSqlDatabase& db) : m_db(db)
     int& depth = transactionDepth()[db.connectionName()];
     m_outermost = depth == 0;
     if (m_outermost) {
-        // SQLite: take the write lock at the start, so that two programs
-        // writing at once wait for each other instead of failing half-way.
-        exec(m_db, isSqlite(m_db) ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        exec(m_db, Dialect::beginStatement(m_db));
     }
     ++depth;
 }

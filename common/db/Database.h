@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/db/ConnectionSettings.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -16,6 +18,7 @@ struct OpenOptions
     // machines storing answers at once queue for the file, and an exam must
     // never end because the wait ran out.
     int busyTimeoutMs = 60000;
+    // A missing file is created; an empty server database gets the schema.
     bool createIfMissing = true;
 };
 
@@ -31,12 +34,24 @@ QString openShared(const QString& filePath, const OpenOptions& options = {});
 QString openNamed(const QString& connectionName, const QString& filePath,
                   const OpenOptions& options = {});
 
+// Opens the database on a PostgreSQL server (mode "wl"). An empty server
+// database gets every table, index, delivered list, setting and the first
+// account in one transaction; two programs starting at once on it end with
+// one schema. A database that holds other tables is refused.
+QString openSharedServer(const ConnectionSettings::Server& server, const OpenOptions& options = {});
+QString openNamedServer(const QString& connectionName, const ConnectionSettings::Server& server,
+                        const OpenOptions& options = {});
+
+// True when the file behind SharedConnection lies on a network file system:
+// it then runs with a rollback journal instead of WAL.
+bool sharedFileOnNetwork();
+
 QSqlDatabase SharedConnection();
 bool hasSharedConnection();
 void closeShared();
 void closeNamed(const QString& connectionName);
 
-// The file behind SharedConnection.
+// The file behind SharedConnection; empty on a server.
 QString sharedFilePath();
 
 // A prepared statement for this SQL text on that connection, reused across

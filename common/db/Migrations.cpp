@@ -3,6 +3,7 @@
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
 #include "common/db/DeliveredData.h"
+#include "common/db/Dialect.h"
 #include "common/db/Schema.h"
 
 #include <QSqlError>
@@ -14,25 +15,9 @@
 namespace Migrations {
 namespace {
 
-QString sqlType(Schema::Kind kind)
+QString createTableSql(const QSqlDatabase& db, const Schema::Table& table, const QString& name)
 {
-    switch (kind) {
-    case Schema::Kind::Text:
-        return QStringLiteral("TEXT");
-    case Schema::Kind::Number:
-        return QStringLiteral("REAL");
-    case Schema::Kind::Flag:
-        return QStringLiteral("INTEGER");
-    case Schema::Kind::DateTime:
-        return QStringLiteral("DATETIME");
-    case Schema::Kind::Binary:
-        return QStringLiteral("BLOB");
-    }
-    return QStringLiteral("TEXT");
-}
-
-QString createTableSql(const Schema::Table& table, const QString& name)
-{
+    const Dialect::Engine engine = Dialect::engineOf(db);
     // Long binary columns go last in a row: SQLite then reads a list of
     // rows without walking through their pictures and sounds.
     QStringList columns;
@@ -43,9 +28,9 @@ QString createTableSql(const Schema::Table& table, const QString& name)
         else if (col.name == Schema::rowVersionColumn())
             columns << col.name + QStringLiteral(" INTEGER NOT NULL DEFAULT 0");
         else if (col.kind == Schema::Kind::Binary)
-            binaries << col.name + QLatin1Char(' ') + sqlType(col.kind);
+            binaries << col.name + QLatin1Char(' ') + Dialect::columnType(engine, col.kind);
         else
-            columns << col.name + QLatin1Char(' ') + sqlType(col.kind);
+            columns << col.name + QLatin1Char(' ') + Dialect::columnType(engine, col.kind);
     }
     columns += binaries;
     return QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" (") +
@@ -68,7 +53,7 @@ void createIndexes(const QSqlDatabase& db, const Schema::Table& table)
 void createEverything(const QSqlDatabase& db)
 {
     for (const Schema::Table& table : Schema::tables()) {
-        Db::exec(db, createTableSql(table, table.name));
+        Db::exec(db, createTableSql(db, table, table.name));
         createIndexes(db, table);
     }
     DeliveredData::fill(db);
@@ -85,7 +70,7 @@ void rebuildTable(const QSqlDatabase& db, const Schema::Table& table)
             kept << col.name;
     const QString temp = table.name + QStringLiteral("_rebuilt");
     const QString list = kept.join(QStringLiteral(", "));
-    Db::exec(db, createTableSql(table, temp));
+    Db::exec(db, createTableSql(db, table, temp));
     Db::exec(db, QStringLiteral("INSERT INTO ") + temp + QStringLiteral(" (") + list +
                      QStringLiteral(") SELECT ") + list + QStringLiteral(" FROM ") + table.name);
     Db::exec(db, QStringLiteral("DROP TABLE ") + table.name);
@@ -146,12 +131,9 @@ int latestVersion()
 
 int versionOf(const QSqlDatabase& db)
 {
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral(
-            "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='schemaversion'")))
-        throw DbError(QStringLiteral("schemaversion"), q.lastError().text());
-    if (!q.next() || q.value(0).toInt() == 0)
+    if (!db.tables().contains(QStringLiteral("schemaversion"), Qt::CaseInsensitive))
         return -1;
+    QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT max(version) FROM schemaversion")))
         throw DbError(QStringLiteral("schemaversion"), q.lastError().text());
     return q.next() ? q.value(0).toInt() : 0;
@@ -159,18 +141,23 @@ int versionOf(const QSqlDatabase& db)
 
 void migrate(const QSqlDatabase& db)
 {
+    // One transaction for all steps: a database is either at its old
+    // version or at the latest, also when a step fails. Another program
+    // migrating the same database at the same moment waits here, and then
+    // reads the version it left.
+    Db::Transaction transaction(db);
+    Dialect::lockSchemaChanges(db);
     int version = versionOf(db);
     if (version < 0) {
         Db::exec(db, QStringLiteral("CREATE TABLE schemaversion (version INTEGER NOT NULL)"));
         version = 0;
     }
     for (int next = version + 1; next <= latestVersion(); ++next) {
-        Db::Transaction transaction(db);
         steps().at(next - 1)(db);
         Db::exec(db, QStringLiteral("DELETE FROM schemaversion"));
         Db::exec(db, QStringLiteral("INSERT INTO schemaversion (version) VALUES (?)"), {next});
-        transaction.commit();
     }
+    transaction.commit();
 }
 
 } // namespace Migrations

@@ -2,6 +2,7 @@
 
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
+#include "common/db/Dialect.h"
 #include "common/db/SqliteWrites.h"
 #include "common/util/NewId.h"
 #include "common/util/NumberText.h"
@@ -72,22 +73,6 @@ Schema::Kind kindOf(const QString& name, const QSqlField& field)
 QVariant fromDriver(const QVariant& v)
 {
     return v.isNull() ? QVariant() : v;
-}
-
-// The operator that compares two values and holds for two Nulls.
-QString sameAs(const QSqlDatabase& db)
-{
-    return db.driverName() == QLatin1String("QPSQL") ? QStringLiteral(" IS NOT DISTINCT FROM ?")
-                                                     : QStringLiteral(" IS ?");
-}
-
-bool isIdCollision(const QSqlError& error)
-{
-    const QString text = error.databaseText() + QLatin1Char(' ') + error.driverText();
-    const QString code = error.nativeErrorCode();
-    return code == QLatin1String("1555") || code == QLatin1String("23505") ||
-           (text.contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive) &&
-            text.contains(QLatin1String(".id")));
 }
 
 } // namespace
@@ -496,7 +481,7 @@ Recordset::WriteResult Recordset::write(const QString& sql, const QVariantList& 
         q.addBindValue(v);
     result.ok = q.exec();
     result.changes = result.ok ? q.numRowsAffected() : 0;
-    result.idCollision = !result.ok && isIdCollision(q.lastError());
+    result.idCollision = !result.ok && Dialect::isIdCollision(q.lastError());
     result.error = q.lastError().text();
     return result;
 }
@@ -514,12 +499,13 @@ const QString& Recordset::insertSql(const QBitArray& columns)
             marks << QStringLiteral("?");
         }
     }
+    const QString guard = Dialect::insertIdGuard(m_db);
     if (names.isEmpty())
-        return m_insertSql[columns] =
-                   QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" DEFAULT VALUES");
+        return m_insertSql[columns] = QStringLiteral("INSERT INTO ") + m_table +
+                                      QStringLiteral(" DEFAULT VALUES") + guard;
     return m_insertSql[columns] = QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (") +
                                   names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                                  marks.join(QStringLiteral(", ")) + QStringLiteral(")");
+                                  marks.join(QStringLiteral(", ")) + QStringLiteral(")") + guard;
 }
 
 void Recordset::insertRow(Row& r)
@@ -529,6 +515,9 @@ void Recordset::insertRow(Row& r)
         r.changed.setBit(m_versionColumn);
     }
     const QString sql = insertSql(r.changed);
+    // Where the engine skips a row whose id is taken, a write that changed
+    // nothing met a taken id.
+    const bool guarded = !Dialect::insertIdGuard(m_db).isEmpty();
     QVariantList values;
     values.reserve(r.changed.count(true));
     // An id NewId drew in this process may be taken by another program that
@@ -538,7 +527,12 @@ void Recordset::insertRow(Row& r)
         for (int i = 0; i < m_columns.size(); ++i)
             if (r.changed.testBit(i))
                 values.append(r.values[i]);
-        const WriteResult result = write(sql, values);
+        WriteResult result = write(sql, values);
+        if (result.ok && guarded && result.changes == 0) {
+            result.ok = false;
+            result.idCollision = true;
+            result.error = QStringLiteral("已经有编号（id）相同的记录，没有保存");
+        }
         if (result.ok)
             return;
         const QString id = r.values[m_idColumn].toString();
@@ -566,7 +560,7 @@ const QString& Recordset::whereUnchanged()
     // text is the same for every row of the set.
     if (m_whereUnchanged.isEmpty()) {
         m_whereUnchanged = QStringLiteral(" WHERE id = ?");
-        const QString same = sameAs(m_db);
+        const QString same = Dialect::sameAs(m_db);
         for (int i = 0; i < m_columns.size(); ++i)
             if (i != m_idColumn && !m_columns[i].lazy && !m_writesById)
                 m_whereUnchanged += QStringLiteral(" AND ") + m_columns[i].name + same;

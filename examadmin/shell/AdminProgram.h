@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/app/ProcessValues.h"
+
 #include <QString>
 
 // The fixed texts of the management program.
@@ -23,10 +25,12 @@ inline QString mainCaption()
     return QStringLiteral("Zelbrin网上考试管理系统");
 }
 
-// What follows the caption after the login, before the user's name.
+// What follows the caption after the login, before the user's name: the
+// desktop edition on the database file, the network edition on a server.
 inline QString modeText()
 {
-    return QStringLiteral(" 单机版   当前用户：");
+    return ProcessValues::onServer() ? QStringLiteral(" 网络版   当前用户：")
+                                     : QStringLiteral(" 单机版   当前用户：");
 }
 
 } // namespace AdminProgram

@@ -4,11 +4,18 @@
 // mode "wait": the first window stays until the file <database folder>/stop
 //              appears; "dberror": the same, and the first window runs a
 //              faulty statement from a timer once shown; "refuse": the
-//              sign-in fails. The program name "examadmin" starts as the
-//              management program.
+//              sign-in fails; "report": prints the database mode, the
+//              connection text and the clock reading, then ends. The program
+//              name "examadmin" starts as the management program.
+// The environment may set EXAM_PROBE_CLOCK_OFFSET (seconds the machine's own
+// clock is off) and EXAM_PROBE_NETWORK_FS=1 (the folder counts as a network
+// file system).
 #include "common/app/ExamApplication.h"
+#include "common/app/ProcessValues.h"
 #include "common/app/Startup.h"
 #include "common/db/Database.h"
+#include "common/util/Clock.h"
+#include "common/util/FileSystemKind.h"
 #include "common/util/Messages.h"
 
 #include <QFileInfo>
@@ -45,6 +52,10 @@ int main(int argc, char** argv)
     const QString folder = QString::fromLocal8Bit(argv[2]);
     const QString mode = QString::fromLocal8Bit(argv[3]);
 
+    Clock::setLocalClockOffset(qEnvironmentVariableIntValue("EXAM_PROBE_CLOCK_OFFSET"));
+    if (qEnvironmentVariable("EXAM_PROBE_NETWORK_FS") == QLatin1String("1"))
+        FileSystemKind::assumeForTests(true);
+
     StartupConfig config;
     config.programName = QString::fromLocal8Bit(argv[1]);
     config.programTitle = QStringLiteral("探针");
@@ -54,6 +65,13 @@ int main(int argc, char** argv)
     config.createFirstWindow = [&]() -> QWidget* {
         if (mode == QLatin1String("refuse"))
             return nullptr;
+        if (mode == QLatin1String("report")) {
+            std::printf("MODE=%s\nCONNECTION=%s\nCLOCK=%lld\n",
+                        qPrintable(ProcessValues::DatabaseMode),
+                        qPrintable(ProcessValues::ConnectionString), Clock::secondsSinceEpoch());
+            std::fflush(stdout);
+            return nullptr;
+        }
         auto* window = new QWidget;
         std::printf("READY\n");
         std::fflush(stdout);

@@ -1,9 +1,14 @@
+#include "PrivatePostgres.h"
+
 #include "common/app/MsgForm.h"
 #include "common/app/frmSplash.h"
+#include "common/db/ConnectionSettings.h"
+#include "common/db/Database.h"
 
 #include <QLabel>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -29,9 +34,14 @@ private slots:
     void refusedSignInEndsWithoutWindow();
     void splashClosesOnClickAndKey();
     void busyNoticeShowsItsText();
+    void serverModeFromTheSettingsFile();
+    void unreachableServerEndsInOrderWithoutThePassword();
+    void networkFileSystemIsToldOnce_data();
+    void networkFileSystemIsToldOnce();
 
 private:
-    QProcess* start(const QString& program, const QString& folder, const QString& mode);
+    QProcess* start(const QString& program, const QString& folder, const QString& mode,
+                    const QStringList& extraEnvironment = {});
     static bool waitForOutput(QProcess* p, const QByteArray& text, int ms = 30000);
     static QString output(QProcess* p); // everything the process wrote
 
@@ -45,10 +55,13 @@ void tst_startup::init()
     m_runtime = std::make_unique<QTemporaryDir>();
 }
 
-QProcess* tst_startup::start(const QString& program, const QString& folder, const QString& mode)
+QProcess* tst_startup::start(const QString& program, const QString& folder, const QString& mode,
+                             const QStringList& extraEnvironment)
 {
     auto* p = new QProcess(this);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& entry : extraEnvironment)
+        env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
     env.insert(QStringLiteral("TMPDIR"), m_tmp->path());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime->path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -261,6 +274,135 @@ void tst_startup::busyNoticeShowsItsText()
         QCOMPARE(form->findChild<QLabel*>()->text(), QStringLiteral("正在处理......"));
     }
     QVERIFY(!form || !form->isVisible());
+}
+
+namespace {
+
+void writeSettings(const QString& folder, const QString& text)
+{
+    QFile f(folder + QLatin1Char('/') + ConnectionSettings::fileName());
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+}
+
+// The value of "NAME=value" in a probe's output.
+QString reported(const QString& out, const QString& name)
+{
+    for (const QString& line : out.split(QLatin1Char('\n')))
+        if (line.startsWith(name + QLatin1Char('=')))
+            return line.mid(name.size() + 1);
+    return {};
+}
+
+} // namespace
+
+void tst_startup::serverModeFromTheSettingsFile()
+{
+    PrivatePostgres& server = PrivatePostgres::instance();
+    const QString database = server.createDatabase();
+    QVERIFY2(!database.isEmpty(), qPrintable(server.error()));
+    const qint64 threeHours = 3 * 3600;
+    const QStringList skewed{QStringLiteral("EXAM_PROBE_CLOCK_OFFSET=%1").arg(threeHours)};
+
+    // Without the settings file: the file beside the program and the
+    // machine's own (wrong) clock.
+    QTemporaryDir plain;
+    QProcess* local =
+        start(QStringLiteral("examdesk"), plain.path(), QStringLiteral("report"), skewed);
+    QVERIFY(local->waitForFinished(30000));
+    const QString localOut = QString::fromUtf8(local->readAllStandardOutput());
+    QCOMPARE(reported(localOut, QStringLiteral("MODE")), QStringLiteral("dj"));
+    QVERIFY(qAbs(reported(localOut, QStringLiteral("CLOCK")).toLongLong() -
+                 (QDateTime::currentSecsSinceEpoch() + threeHours)) < 60);
+
+    // With it: the server, and the server's clock.
+    QTemporaryDir folder;
+    writeSettings(folder.path(), server.settingsText(database));
+    QProcess* p =
+        start(QStringLiteral("examdesk"), folder.path(), QStringLiteral("report"), skewed);
+    QVERIFY(p->waitForFinished(60000));
+    const QString out = QString::fromUtf8(p->readAllStandardOutput());
+    QCOMPARE(p->exitCode(), 0);
+    QCOMPARE(reported(out, QStringLiteral("MODE")), QStringLiteral("wl"));
+    const QString connection = reported(out, QStringLiteral("CONNECTION"));
+    QVERIFY2(connection.startsWith(QStringLiteral("Driver=QPSQL;host=") + server.folder()),
+             qPrintable(connection));
+    QVERIFY(connection.contains(QStringLiteral("dbname=") + database));
+    QVERIFY(qAbs(reported(out, QStringLiteral("CLOCK")).toLongLong() -
+                 QDateTime::currentSecsSinceEpoch()) < 60);
+    QVERIFY(!QFileInfo::exists(folder.path() + QStringLiteral("/exam.mdb")));
+
+    // The server's database got the schema and the first account.
+    QCOMPARE(Db::openSharedServer(server.address(database)), QString());
+    QCOMPARE(Db::scalar(QStringLiteral("select loginname from teacher")).toString(),
+             QStringLiteral("aaa"));
+    Db::closeShared();
+}
+
+void tst_startup::unreachableServerEndsInOrderWithoutThePassword()
+{
+    QTemporaryDir folder;
+    const QString passfile = folder.path() + QStringLiteral("/pgpass");
+    {
+        QFile f(passfile);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("*:*:*:exam:Geheim-Wort-77\n");
+        f.close();
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    }
+    writeSettings(folder.path(),
+                  QStringLiteral("[database]\nmode=wl\nhost=%1/nosocket\nport=5432\ndbname=exam\n"
+                                 "user=exam\npassfile=%2\n")
+                      .arg(folder.path(), passfile));
+    QProcess* p = start(QStringLiteral("examadmin"), folder.path(), QStringLiteral("wait"));
+    QVERIFY(p->waitForFinished(60000));
+    QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p->exitCode(), 1);
+    const QString out = QString::fromUtf8(p->readAllStandardOutput() + p->readAllStandardError());
+    QVERIFY2(out.contains(QStringLiteral("无法连接数据库服务器")), qPrintable(out));
+    QVERIFY(!out.contains(QLatin1String("READY")));
+    QVERIFY(!out.contains(QLatin1String("Geheim")));
+    QVERIFY(!QFileInfo::exists(folder.path() + QStringLiteral("/exam.mdb")));
+}
+
+void tst_startup::networkFileSystemIsToldOnce_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<bool>("onNetwork");
+    QTest::addColumn<int>("notices");
+    QTest::newRow("examadmin, network") << "examadmin" << true << 1;
+    QTest::newRow("examadmin, local disk") << "examadmin" << false << 0;
+    QTest::newRow("examdesk, network") << "examdesk" << true << 0;
+}
+
+void tst_startup::networkFileSystemIsToldOnce()
+{
+    QFETCH(QString, program);
+    QFETCH(bool, onNetwork);
+    QFETCH(int, notices);
+    QTemporaryDir folder;
+    QStringList env;
+    if (onNetwork)
+        env << QStringLiteral("EXAM_PROBE_NETWORK_FS=1");
+    // The program ends as soon as its window is there.
+    QFile(folder.path() + QStringLiteral("/stop")).open(QIODevice::WriteOnly);
+    QProcess* p = start(program, folder.path(), QStringLiteral("wait"), env);
+    QVERIFY(p->waitForFinished(30000));
+    const QString out = QString::fromUtf8(p->readAllStandardOutput());
+    QVERIFY2(out.contains(QLatin1String("READY")), qPrintable(out));
+    QCOMPARE(out.count(QStringLiteral("网络版")), notices);
+    // The journal kind stays in the file: read it as it was left.
+    {
+        QSqlDatabase raw =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        raw.setDatabaseName(folder.path() + QStringLiteral("/exam.mdb"));
+        QVERIFY(raw.open());
+        QSqlQuery q(raw);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
+        QCOMPARE(q.value(0).toString(),
+                 onNetwork ? QStringLiteral("delete") : QStringLiteral("wal"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
 }
 
 QTEST_MAIN(tst_startup)

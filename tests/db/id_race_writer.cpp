@@ -1,7 +1,9 @@
 // Inserts answer rows with fresh ids into a database, as an exam machine
 // does when an attempt starts, all within one fixed second so that two
 // writers running at once draw from the same 9000 ids.
-//   id_race_writer <database> <rows> <tag>
+//   id_race_writer <database file | folder with the server settings> <rows> <tag>
+#include "OpenTarget.h"
+
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
 #include "common/db/Recordset.h"
@@ -17,7 +19,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc != 4)
         return 2;
-    const QString reason = Db::openShared(QString::fromLocal8Bit(argv[1]));
+    const QString reason = openTarget(QString::fromLocal8Bit(argv[1]));
     if (!reason.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(reason));
         return 3;

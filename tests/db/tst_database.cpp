@@ -1,14 +1,18 @@
 #include "TestDatabase.h"
 
+#include "common/db/ConnectionSettings.h"
 #include "common/db/DbError.h"
 #include "common/db/DeliveredData.h"
 #include "common/db/Migrations.h"
 #include "common/db/Schema.h"
 #include "common/db/Settings.h"
+#include "common/util/FileSystemKind.h"
 #include "common/util/PasswordHash.h"
 
 #include <QProcess>
+#include <QSqlIndex>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 class tst_database : public QObject
@@ -27,6 +31,15 @@ private slots:
     void unopenableFiles();
     void lockedFileIsReported();
     void idsNeverMergeAcrossProcesses();
+    void twoProgramsCreateOneSchemaOnAnEmptyServer();
+    void serverDatabaseWithOtherTablesIsRefused();
+    void settingsFile_data();
+    void settingsFile();
+    void passwordFileMustBeTheOwnersAlone_data();
+    void passwordFileMustBeTheOwnersAlone();
+    void fileOnNetworkFileSystemKeepsRollbackJournal();
+    void networkFileSystemTypes_data();
+    void networkFileSystemTypes();
 };
 
 namespace {
@@ -42,6 +55,30 @@ QStringList column(const QString& sql)
     return out;
 }
 
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+// The names of the indexes of the shared connection's tables.
+QStringList indexNames()
+{
+    if (Dialect::engineOf(Db::SharedConnection()) == Dialect::Engine::Server)
+        return column(
+            QStringLiteral("select indexname from pg_indexes where schemaname = 'public'"));
+    return column(QStringLiteral("select name from sqlite_master where type = 'index'"));
+}
+
+void writeFile(const QString& path, const QByteArray& bytes, QFile::Permissions permissions)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    QVERIFY(f.setPermissions(permissions));
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile f(path);
@@ -53,47 +90,43 @@ QByteArray readFile(const QString& path)
 void tst_database::newDatabaseHoldsEveryTableAndColumn()
 {
     TestDatabase db;
+    const QSqlDatabase shared = Db::SharedConnection();
     for (const Schema::Table& table : Schema::tables()) {
-        QSqlQuery q(Db::SharedConnection());
-        QVERIFY(q.exec(QStringLiteral("PRAGMA table_info(") + table.name + QStringLiteral(")")));
+        const QSqlRecord record = shared.record(table.name);
         QStringList names;
-        QString idIsKey;
-        while (q.next()) {
-            names << q.value(1).toString();
-            if (q.value(1).toString() == QLatin1String("id"))
-                idIsKey = q.value(5).toString();
-        }
+        for (int i = 0; i < record.count(); ++i)
+            names << record.fieldName(i).toLower();
         QCOMPARE(names.size(), table.columns.size());
         for (const Schema::Column& col : table.columns)
-            QVERIFY2(names.contains(col.name),
+            QVERIFY2(names.contains(col.name.toLower()),
                      qPrintable(table.name + QLatin1Char('.') + col.name));
-        QCOMPARE(idIsKey, QStringLiteral("1"));
+        const QSqlIndex key = shared.primaryIndex(table.name);
+        QCOMPARE(key.count(), 1);
+        QCOMPARE(key.fieldName(0).toLower(), QStringLiteral("id"));
     }
-    const QStringList indexes =
-        column(QStringLiteral("select name from sqlite_master where type = 'index'"));
+    const QStringList indexes = indexNames();
     for (const char* wanted :
          {"ix_kaoshijilu_kaoshiid", "ix_kaoshichengji_studentid", "ix_kaoshichengji_shitimuluid",
           "ix_shijuan_shitimuluid", "ix_pingyu_studentid", "ix_jiangfa_studentid",
           "ix_teacher_loginname"})
         QVERIFY2(indexes.contains(QLatin1String(wanted)), wanted);
-    QCOMPARE(column(QStringLiteral("PRAGMA journal_mode")), QStringList{QStringLiteral("wal")});
+    if (!TestDatabase::onServer())
+        QCOMPARE(column(QStringLiteral("PRAGMA journal_mode")), QStringList{QStringLiteral("wal")});
     QCOMPARE(Migrations::versionOf(Db::SharedConnection()), Migrations::latestVersion());
 }
 
 void tst_database::newDatabaseHoldsDeliveredListsSettingsAndFirstAccount()
 {
     TestDatabase db;
-    QCOMPARE(
-        column(QStringLiteral("select kaoshileixingmingcheng from kaoshileixing order by rowid")),
-        DeliveredData::examTypes());
+    QCOMPARE(sorted(column(QStringLiteral("select kaoshileixingmingcheng from kaoshileixing"))),
+             sorted(DeliveredData::examTypes()));
     QVERIFY(DeliveredData::examTypes().contains(QStringLiteral("期末考试")));
-    QCOMPARE(
-        column(QStringLiteral("select zhuangtaimingcheng from zhuangtaifenlei order by rowid")),
-        QStringList({QStringLiteral("在读"), QStringLiteral("休学"), QStringLiteral("转学"),
+    QCOMPARE(sorted(column(QStringLiteral("select zhuangtaimingcheng from zhuangtaifenlei"))),
+             sorted({QStringLiteral("在读"), QStringLiteral("休学"), QStringLiteral("转学"),
                      QStringLiteral("退学"), QStringLiteral("毕业")}));
-    const QStringList minzu = column(QStringLiteral("select name from minzu order by rowid"));
+    const QStringList minzu = column(QStringLiteral("select name from minzu"));
     QCOMPARE(minzu.size(), 56);
-    QCOMPARE(minzu.first(), QStringLiteral("汉族"));
+    QVERIFY(minzu.contains(QStringLiteral("汉族")));
     QCOMPARE(QSet<QString>(minzu.begin(), minzu.end()).size(), 56);
 
     QCOMPARE(Settings::newAccountPassword(), QStringLiteral("907318"));
@@ -132,8 +165,7 @@ void tst_database::reopeningKeepsDataAndVersion()
 {
     TestDatabase db;
     Db::exec(QStringLiteral("insert into nianji (id, nianjimingcheng) values ('1', '初一')"));
-    Db::closeShared();
-    QCOMPARE(Db::openShared(db.path()), QString());
+    QCOMPARE(db.reopen(), QString());
     QCOMPARE(Db::scalar(QStringLiteral("select nianjimingcheng from nianji")).toString(),
              QStringLiteral("初一"));
     QCOMPARE(Db::scalar(QStringLiteral("select count(*) from teacher")).toInt(), 1);
@@ -175,7 +207,7 @@ void tst_database::olderFileGetsRowVersionsAndAttemptKey_data()
 void tst_database::olderFileGetsRowVersionsAndAttemptKey()
 {
     QFETCH(bool, satTwice);
-    TestDatabase db;
+    TestDatabase db(TestDatabase::AlwaysFile);
     makeVersion1(Db::SharedConnection());
     const QByteArray text(300000, 'r');
     Db::exec(QStringLiteral("insert into shiti (id, shitileixing, shitineirong) values ('q1', "
@@ -218,7 +250,7 @@ void tst_database::olderFileGetsRowVersionsAndAttemptKey()
 
 void tst_database::refusedCommitRollsBack()
 {
-    TestDatabase db;
+    TestDatabase db(TestDatabase::AlwaysFile);
     const QSqlDatabase conn = Db::SharedConnection();
     // A deferred key is checked at COMMIT, which then fails and leaves the
     // transaction open unless it is rolled back.
@@ -288,7 +320,7 @@ void tst_database::unopenableFiles()
 
 void tst_database::lockedFileIsReported()
 {
-    TestDatabase db;
+    TestDatabase db(TestDatabase::AlwaysFile);
     Db::closeShared();
     // Another program holds the file in exclusive use.
     QCOMPARE(Db::openNamed(QStringLiteral("holder"), db.path()), QString());
@@ -311,19 +343,22 @@ void tst_database::idsNeverMergeAcrossProcesses()
 {
     TestDatabase db;
     Db::closeShared();
+    // The writers find the database as a program does: the file, or the
+    // settings file that names the server.
+    const QString target = db.target();
     // Two machines start at once, in the same second: 2 x 3000 rows from
     // 9000 possible ids collide many times over.
     QProcess first;
     QProcess second;
     first.start(QStringLiteral(ID_RACE_WRITER),
-                {db.path(), QStringLiteral("3000"), QStringLiteral("A")});
+                {target, QStringLiteral("3000"), QStringLiteral("A")});
     second.start(QStringLiteral(ID_RACE_WRITER),
-                 {db.path(), QStringLiteral("3000"), QStringLiteral("B")});
+                 {target, QStringLiteral("3000"), QStringLiteral("B")});
     QVERIFY(first.waitForFinished(300000));
     QVERIFY(second.waitForFinished(300000));
-    QCOMPARE(first.exitCode(), 0);
-    QCOMPARE(second.exitCode(), 0);
-    QCOMPARE(Db::openShared(db.path()), QString());
+    QVERIFY2(first.exitCode() == 0, first.readAllStandardError().constData());
+    QVERIFY2(second.exitCode() == 0, second.readAllStandardError().constData());
+    QCOMPARE(db.reopen(), QString());
     QCOMPARE(
         Db::scalar(QStringLiteral("select count(*) from kaoshijilu where kaoshiid = 'A'")).toInt(),
         3000);
@@ -338,6 +373,189 @@ void tst_database::idsNeverMergeAcrossProcesses()
                             "select count(*) from kaoshijilu where id not like '20260601090000%'"))
                  .toInt(),
              0);
+}
+
+void tst_database::twoProgramsCreateOneSchemaOnAnEmptyServer()
+{
+    // Runs against the private server in both runs: the server is what is tested.
+    PrivatePostgres& server = PrivatePostgres::instance();
+    const QString name = server.createDatabase();
+    QVERIFY2(!name.isEmpty(), qPrintable(server.error()));
+    QTemporaryDir folder;
+    writeFile(folder.path() + QLatin1Char('/') + ConnectionSettings::fileName(),
+              server.settingsText(name).toUtf8(), QFile::ReadOwner | QFile::WriteOwner);
+    QList<QProcess*> programs;
+    for (const char* tag : {"A", "B", "C"}) {
+        auto* p = new QProcess;
+        p->start(QStringLiteral(ID_RACE_WRITER),
+                 {folder.path(), QStringLiteral("1"), QString::fromLatin1(tag)});
+        programs << p;
+    }
+    for (QProcess* p : programs) {
+        QVERIFY(p->waitForFinished(120000));
+        QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+    }
+    qDeleteAll(programs);
+
+    QCOMPARE(Db::openSharedServer(server.address(name)), QString());
+    QCOMPARE(column(QStringLiteral("select version from schemaversion")),
+             QStringList{QString::number(Migrations::latestVersion())});
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from teacher")).toInt(), 1);
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from minzu")).toInt(), 56);
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from shezhi")).toInt(),
+             Settings::allKeys().size());
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from kaoshijilu")).toInt(), 3);
+    const QStringList tables = Db::SharedConnection().tables();
+    for (const Schema::Table& table : Schema::tables())
+        QVERIFY2(tables.contains(table.name, Qt::CaseInsensitive), qPrintable(table.name));
+    QVERIFY(indexNames().contains(QStringLiteral("ix_kaoshijilu_kaoshiid")));
+    Db::closeShared();
+}
+
+void tst_database::serverDatabaseWithOtherTablesIsRefused()
+{
+    PrivatePostgres& server = PrivatePostgres::instance();
+    const QString name = server.createDatabase();
+    QVERIFY2(!name.isEmpty(), qPrintable(server.error()));
+    QCOMPARE(Db::openNamedServer(QStringLiteral("setup"), server.address(name)), QString());
+    Db::exec(QSqlDatabase::database(QStringLiteral("setup")),
+             QStringLiteral("drop table schemaversion"));
+    Db::closeNamed(QStringLiteral("setup"));
+    const QString reason = Db::openSharedServer(server.address(name));
+    QVERIFY2(reason.contains(QStringLiteral("不是本系统的数据库")), qPrintable(reason));
+    QVERIFY(!Db::hasSharedConnection());
+}
+
+void tst_database::settingsFile_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("described");
+    QTest::addColumn<QString>("errorPart");
+    QTest::newRow("no file: the database file") << QByteArray() << "dj"
+                                                << ""
+                                                << "";
+    QTest::newRow("server")
+        << QByteArray("[database]\nmode=wl\nhost=db.school\nport=6543\ndbname=exam\nuser=t1\n")
+        << "wl"
+        << "Driver=QPSQL;host=db.school;port=6543;dbname=exam;user=t1"
+        << "";
+    QTest::newRow("server from libpq's environment") << QByteArray("[database]\nmode=wl\n") << "wl"
+                                                     << "Driver=QPSQL"
+                                                     << "";
+    QTest::newRow("explicit file mode") << QByteArray("[database]\nmode=dj\n") << "dj"
+                                        << ""
+                                        << "";
+    QTest::newRow("unknown mode") << QByteArray("[database]\nmode=cloud\n") << "cloud"
+                                  << ""
+                                  << "mode";
+    QTest::newRow("a password in the file")
+        << QByteArray("[database]\nmode=wl\nuser=t1\npassword=secret\n") << "wl"
+        << ""
+        << "不能写口令";
+    QTest::newRow("bad port") << QByteArray("[database]\nmode=wl\nport=99999\n") << "wl"
+                              << ""
+                              << "端口";
+    QTest::newRow("missing password file")
+        << QByteArray("[database]\nmode=wl\npassfile=/nonexistent/pgpass\n") << "wl"
+        << ""
+        << "口令文件不存在";
+}
+
+void tst_database::settingsFile()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, mode);
+    QFETCH(QString, described);
+    QFETCH(QString, errorPart);
+    QTemporaryDir folder;
+    if (!text.isEmpty())
+        writeFile(folder.path() + QLatin1Char('/') + ConnectionSettings::fileName(), text,
+                  QFile::ReadOwner | QFile::WriteOwner);
+    const ConnectionSettings::Choice choice = ConnectionSettings::read(folder.path());
+    QCOMPARE(choice.mode, mode);
+    if (errorPart.isEmpty()) {
+        QCOMPARE(choice.error, QString());
+        if (!described.isEmpty())
+            QCOMPARE(choice.server.describe(), described);
+    } else {
+        QVERIFY2(choice.error.contains(errorPart), qPrintable(choice.error));
+        // The refusal never repeats a password.
+        QVERIFY(!choice.error.contains(QStringLiteral("secret")));
+    }
+}
+
+void tst_database::passwordFileMustBeTheOwnersAlone_data()
+{
+    QTest::addColumn<int>("permissions");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("owner read/write") << int(QFile::ReadOwner | QFile::WriteOwner) << true;
+    QTest::newRow("owner read only") << int(QFile::ReadOwner) << true;
+    QTest::newRow("group may read") << int(QFile::ReadOwner | QFile::ReadGroup) << false;
+    QTest::newRow("anyone may read") << int(QFile::ReadOwner | QFile::ReadOther) << false;
+}
+
+void tst_database::passwordFileMustBeTheOwnersAlone()
+{
+    QFETCH(int, permissions);
+    QFETCH(bool, accepted);
+    QTemporaryDir folder;
+    const QString passfile = folder.path() + QStringLiteral("/pgpass");
+    writeFile(passfile, "*:*:*:exam:pw\n", QFile::Permissions(permissions));
+    writeFile(folder.path() + QLatin1Char('/') + ConnectionSettings::fileName(),
+              "[database]\nmode=wl\npassfile=" + QFile::encodeName(passfile) + "\n",
+              QFile::ReadOwner | QFile::WriteOwner);
+    const ConnectionSettings::Choice choice = ConnectionSettings::read(folder.path());
+    QCOMPARE(choice.error.isEmpty(), accepted);
+    if (!accepted)
+        QVERIFY2(choice.error.contains(QStringLiteral("600")), qPrintable(choice.error));
+}
+
+void tst_database::fileOnNetworkFileSystemKeepsRollbackJournal()
+{
+    QTemporaryDir folder;
+    const QString path = folder.path() + QStringLiteral("/exam.mdb");
+    FileSystemKind::assumeForTests(true);
+    const QString reason = Db::openShared(path);
+    FileSystemKind::assumeForTests(std::nullopt);
+    QCOMPARE(reason, QString());
+    QVERIFY(Db::sharedFileOnNetwork());
+    QCOMPARE(column(QStringLiteral("PRAGMA journal_mode")), QStringList{QStringLiteral("delete")});
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
+    Db::closeShared();
+
+    // The same file back on a local disk runs in WAL mode again.
+    QCOMPARE(Db::openShared(path), QString());
+    QVERIFY(!Db::sharedFileOnNetwork());
+    QCOMPARE(column(QStringLiteral("PRAGMA journal_mode")), QStringList{QStringLiteral("wal")});
+    Db::closeShared();
+}
+
+void tst_database::networkFileSystemTypes_data()
+{
+    QTest::addColumn<qint64>("type");
+    QTest::addColumn<bool>("network");
+    QTest::newRow("nfs") << qint64(0x6969) << true;
+    QTest::newRow("cifs") << qint64(0xFF534D42) << true;
+    QTest::newRow("smb2") << qint64(0xFE534D42) << true;
+    QTest::newRow("smbfs") << qint64(0x517B) << true;
+    QTest::newRow("ceph") << qint64(0x00C36400) << true;
+    QTest::newRow("9p") << qint64(0x01021997) << true;
+    QTest::newRow("fuse (sshfs)") << qint64(0x65735546) << true;
+    QTest::newRow("ext4") << qint64(0xEF53) << false;
+    QTest::newRow("xfs") << qint64(0x58465342) << false;
+    QTest::newRow("btrfs") << qint64(0x9123683E) << false;
+    QTest::newRow("tmpfs") << qint64(0x01021994) << false;
+    QTest::newRow("overlayfs") << qint64(0x794C7630) << false;
+}
+
+void tst_database::networkFileSystemTypes()
+{
+    QFETCH(qint64, type);
+    QFETCH(bool, network);
+    QCOMPARE(FileSystemKind::isNetworkType(type), network);
+    // The folders of this machine's tests are local.
+    QVERIFY(!FileSystemKind::isOnNetwork(QDir::tempPath()));
 }
 
 QTEST_GUILESS_MAIN(tst_database)

@@ -185,7 +185,7 @@ void tst_recordset::updateFailsWhenAnotherConnectionChangedTheRow()
 {
     addTeacher(QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("旧"));
     RecordsetPtr mine = OpenRecordset(QStringLiteral("select * from teacher where id='1'"));
-    QCOMPARE(Db::openNamed(QStringLiteral("other"), m_db->path()), QString());
+    QCOMPARE(m_db->openSecond(QStringLiteral("other")), QString());
     const QSqlDatabase other = QSqlDatabase::database(QStringLiteral("other"));
     Db::exec(other, QStringLiteral("update teacher set chineseName = ? where id = '1'"),
              {QStringLiteral("别人改的")});
@@ -214,7 +214,7 @@ void tst_recordset::updateFailsWhenAnotherConnectionDeletedTheRow()
 {
     addTeacher(QStringLiteral("1"), QStringLiteral("a"));
     RecordsetPtr mine = OpenRecordset(QStringLiteral("select * from teacher where id='1'"));
-    QCOMPARE(Db::openNamed(QStringLiteral("other"), m_db->path()), QString());
+    QCOMPARE(m_db->openSecond(QStringLiteral("other")), QString());
     Db::exec(QSqlDatabase::database(QStringLiteral("other")),
              QStringLiteral("delete from teacher where id='1'"));
     mine->setField(QStringLiteral("xingbie"), QStringLiteral("女"));
@@ -302,7 +302,7 @@ void tst_recordset::longValuesChangedElsewhereAreNotOverwritten()
             .toByteArray();
     };
 
-    QCOMPARE(Db::openNamed(QStringLiteral("other"), m_db->path()), QString());
+    QCOMPARE(m_db->openSecond(QStringLiteral("other")), QString());
     RecordsetPtr mine = OpenRecordset(select);
     RecordsetPtr theirs = Recordset::open(QSqlDatabase::database(QStringLiteral("other")), select);
 
@@ -405,7 +405,10 @@ void tst_recordset::newRowWithoutValuesAndCancel()
         rs->Update();
         QFAIL("a row without an id must not be stored");
     } catch (const DbError& e) {
-        QVERIFY2(e.reason().contains(QLatin1String("NOT NULL")), qPrintable(e.reason()));
+        // "NOT NULL" from the file, "not-null" from the server.
+        QVERIFY2(e.reason().contains(QRegularExpression(QStringLiteral("not.null"),
+                                                        QRegularExpression::CaseInsensitiveOption)),
+                 qPrintable(e.reason()));
     }
     QSignalSpy moved(rs.get(), &Recordset::currentChanged);
     rs->CancelUpdate();

@@ -1,8 +1,10 @@
 // One exam machine admitting a student: passes the admission checks, waits
 // until the file named on the command line appears (so that several
 // machines start at the same instant), then starts the attempt.
-//   attempt_racer <database> <student> <paper> <go-file>
+//   attempt_racer <database file | server settings folder> <student> <paper> <go-file>
 // Prints "admitted" after the checks, then "started" or "refused".
+#include "OpenTarget.h"
+
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
 #include "examdesk/ExamAttempt.h"
@@ -19,7 +21,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc != 5)
         return 2;
-    const QString reason = Db::openShared(QString::fromLocal8Bit(argv[1]));
+    const QString reason = openTarget(QString::fromLocal8Bit(argv[1]));
     if (!reason.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(reason));
         return 3;

@@ -5,6 +5,7 @@
 #include "examdesk/ExamAttempt.h"
 
 #include <QProcess>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace ExamFixture;
@@ -267,12 +268,15 @@ void tst_examattempt::handInScoresStoresAndRunsOnce()
     QCOMPARE(Db::scalar(QStringLiteral("select kaoshichengji from kaoshichengji where id=?"), {id})
                  .toDouble(),
              3.0);
-    QCOMPARE(Db::scalar(QStringLiteral(
-                            "select group_concat(zongdefen) from (select zongdefen from kaoshijilu "
-                            "where kaoshiid=? order by paixu)"),
-                        {id})
-                 .toString(),
-             QStringLiteral("2.0,1.0"));
+    QSqlQuery scores(Db::SharedConnection());
+    QVERIFY(scores.prepare(
+        QStringLiteral("select zongdefen from kaoshijilu where kaoshiid=? order by paixu")));
+    scores.addBindValue(id);
+    QVERIFY(scores.exec());
+    QList<double> perQuestion;
+    while (scores.next())
+        perQuestion << scores.value(0).toDouble();
+    QCOMPARE(perQuestion, (QList<double>{2.0, 1.0}));
     QCOMPARE(Db::scalar(QStringLiteral("select wendatidaan from kaoshijilu where shitiid='qP1-2'"))
                  .toString(),
              QStringLiteral("我的答案"));
@@ -336,6 +340,7 @@ void tst_examattempt::machinesStartingAtOnceMakeOneAttempt()
     addQuestion(QStringLiteral("P1"), 1, {});
     addQuestion(QStringLiteral("P1"), 2, {});
     const int machines = 6;
+    const QString target = m_db->target();
     for (int round = 1; round <= 3; ++round) {
         const QString student = QStringLiteral("s%1").arg(round);
         addStudent(student);
@@ -344,7 +349,7 @@ void tst_examattempt::machinesStartingAtOnceMakeOneAttempt()
         for (int i = 0; i < machines; ++i) {
             racers.push_back(std::make_unique<QProcess>());
             racers.back()->start(QStringLiteral(ATTEMPT_RACER),
-                                 {m_db->path(), student, QStringLiteral("P1"), go});
+                                 {target, student, QStringLiteral("P1"), go});
         }
         // Every machine passes the checks before any of them starts.
         for (auto& p : racers) {
@@ -381,9 +386,9 @@ void tst_examattempt::startIsAllOrNothing()
     for (int i = 1; i <= 4; ++i)
         addQuestion(QStringLiteral("P1"), i, {});
     // The database refuses the third answer row.
-    Db::exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON kaoshijilu WHEN (SELECT "
-                            "count(*) FROM kaoshijilu) >= 2 BEGIN SELECT RAISE(ABORT, 'disk "
-                            "full'); END"));
+    TestDatabase::refuseWrites(QStringLiteral("refuse"), QStringLiteral("INSERT"),
+                               QStringLiteral("kaoshijilu"),
+                               QStringLiteral("(SELECT count(*) FROM kaoshijilu) >= 2"));
     ExamAttempt attempt;
     QCOMPARE(attempt.admit(QStringLiteral("s1"), QStringLiteral("P1")), Admission::Admitted);
     QVERIFY_THROWS_EXCEPTION(DbError, attempt.start(QDateTime::currentDateTime()));
@@ -391,7 +396,7 @@ void tst_examattempt::startIsAllOrNothing()
     QCOMPARE(Db::scalar(QStringLiteral("select count(*) from kaoshijilu")).toInt(), 0);
 
     // Nothing half-made blocks the student from starting again.
-    Db::exec(QStringLiteral("DROP TRIGGER refuse"));
+    TestDatabase::allowWrites(QStringLiteral("refuse"), QStringLiteral("kaoshijilu"));
     ExamAttempt again;
     QCOMPARE(again.admit(QStringLiteral("s1"), QStringLiteral("P1")), Admission::Admitted);
     QCOMPARE(again.start(QDateTime::currentDateTime()), Admission::Admitted);
@@ -411,19 +416,25 @@ void tst_examattempt::handInIsAllOrNothing()
     first.ticks = {1, 0, 0, 0, 0, 0};
     attempt.SaveCurrentData(first);
     attempt.AnswerRows().MoveNext();
-    const QString scores = QStringLiteral(
-        "select group_concat(coalesce(zongdefen, 'null')) from (select zongdefen from kaoshijilu "
-        "order by paixu)");
-    const QString before = Db::scalar(scores).toString();
+    const auto scores = [] {
+        QSqlQuery q(Db::SharedConnection());
+        q.exec(QStringLiteral("select zongdefen from kaoshijilu order by paixu"));
+        QVariantList values;
+        while (q.next())
+            values << (q.value(0).isNull() ? QVariant() : QVariant(q.value(0).toDouble()));
+        return values;
+    };
+    const QVariantList before = scores();
+    QCOMPARE(before.size(), 2);
 
     // The result row is the last write of the hand-in; the database refuses it.
-    Db::exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON kaoshichengji BEGIN SELECT "
-                            "RAISE(ABORT, 'disk full'); END"));
+    TestDatabase::refuseWrites(QStringLiteral("refuse"), QStringLiteral("UPDATE"),
+                               QStringLiteral("kaoshichengji"));
     ExamAttempt::Answer second;
     second.ticks = {0, 1, 0, 0, 0, 0};
     QVERIFY_THROWS_EXCEPTION(DbError, attempt.handIn(second));
     QVERIFY(!attempt.isHandedIn());
-    QCOMPARE(Db::scalar(scores).toString(), before);
+    QCOMPARE(scores(), before);
     QCOMPARE(
         Db::scalar(QStringLiteral("select xuanze2 from kaoshijilu where shitiid='qP1-2'")).toInt(),
         0);

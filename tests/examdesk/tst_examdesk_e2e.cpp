@@ -1,5 +1,6 @@
 #include "DeskProgram.h"
 #include "ExamFixture.h"
+#include "TestDatabase.h"
 #include "XvfbSession.h"
 
 #include "common/db/Database.h"
@@ -33,7 +34,7 @@ private:
     QString output(QProcess* p);
 
     XvfbSession m_x;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestDatabase> m_db;
     QList<QProcess*> m_processes;
 };
 
@@ -47,9 +48,12 @@ void tst_examdesk_e2e::initTestCase()
 void tst_examdesk_e2e::init()
 {
     // The program and its database side by side in a folder of their own.
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(DeskProgram::install(m_dir->path()));
-    QVERIFY(Db::openShared(m_dir->path() + QStringLiteral("/exam.mdb")).isEmpty());
+    m_db.reset();
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY(DeskProgram::install(m_db->folder()));
+    // On a server run the settings file beside the program names the
+    // server's database, and the program finds it as a school's would.
+    m_db->target();
     addStudent(QStringLiteral("20260001"), QStringLiteral("张三"));
     addPaper(QStringLiteral("202612130001"));
     Question single;
@@ -70,12 +74,12 @@ void tst_examdesk_e2e::cleanup()
     }
     qDeleteAll(m_processes);
     m_processes.clear();
-    Db::closeShared();
+    m_db.reset(); // closes the shared connection
 }
 
 QProcess* tst_examdesk_e2e::startExamdesk()
 {
-    QProcess* p = DeskProgram::start(m_x.display(), m_dir->path());
+    QProcess* p = DeskProgram::start(m_x.display(), m_db->folder());
     m_processes << p;
     return p;
 }
@@ -130,7 +134,7 @@ void tst_examdesk_e2e::wholeExamWithRealKeys()
     QVERIFY(desk->waitForFinished(20000)); // the result window closes itself and the program ends
     QCOMPARE(desk->exitCode(), 0);
 
-    QVERIFY(Db::openShared(m_dir->path() + QStringLiteral("/exam.mdb")).isEmpty());
+    QCOMPARE(m_db->reopen(), QString());
     QCOMPARE(Db::scalar(QStringLiteral("select kaoshichengji from kaoshichengji")).toDouble(), 2.0);
     QCOMPARE(Db::scalar(QStringLiteral("select xuanze2 from kaoshijilu where shitiid like '%-1'"))
                  .toInt(),
@@ -154,8 +158,10 @@ void tst_examdesk_e2e::killedMidExamKeepsStoredAnswers()
     ::kill(pid_t(desk->processId()), SIGKILL);
     QVERIFY(desk->waitForFinished(10000));
 
-    QVERIFY(Db::openShared(m_dir->path() + QStringLiteral("/exam.mdb")).isEmpty());
-    QCOMPARE(Db::scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    QCOMPARE(m_db->reopen(), QString());
+    if (!TestDatabase::onServer())
+        QCOMPARE(Db::scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
+                 QStringLiteral("ok"));
     QCOMPARE(Db::scalar(QStringLiteral("select xuanze3 from kaoshijilu where shitiid like '%-1'"))
                  .toInt(),
              1);
@@ -192,7 +198,7 @@ void tst_examdesk_e2e::killedMidExamKeepsStoredAnswers()
     QVERIFY2(log.contains(QStringLiteral("你已经参加了本考题的考试！")), qPrintable(log));
     m_x.key(m_x.xdotool({QStringLiteral("getwindowfocus")}), QStringLiteral("Return"));
     QVERIFY(again->waitForFinished(20000));
-    QVERIFY(Db::openShared(m_dir->path() + QStringLiteral("/exam.mdb")).isEmpty());
+    QCOMPARE(m_db->reopen(), QString());
     QCOMPARE(count(QStringLiteral("kaoshichengji")), 1);
 }
 

@@ -387,13 +387,14 @@ void tst_kaoshi::answersLockedOnceTimeIsUp()
 
     // The two minutes until the window closes write nothing: every machine
     // of the room ticks at once.
-    const QString writes = QStringLiteral("select total_changes()");
-    const int before = Db::scalar(writes).toInt();
+    const auto writes =
+        TestDatabase::watchWrites({QStringLiteral("kaoshijilu"), QStringLiteral("kaoshichengji")});
+    const int before = writes();
     for (int second : {20, 40, 60, 80}) {
         Clock::setFixedTime(QDateTime(QDate(2026, 3, 4), QTime(11, 0, 0).addSecs(second)));
         w->Timer1_Timer();
     }
-    QCOMPARE(Db::scalar(writes).toInt(), before);
+    QCOMPARE(writes(), before);
 }
 
 void tst_kaoshi::handInRunsOnceWhenClockAndConfirmationRace()

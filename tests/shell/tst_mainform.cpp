@@ -102,13 +102,20 @@ void tst_mainform::loadRunsTheLoginAndSetsTheTitle_data()
     QTest::addColumn<QString>("loginName");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("mode");
     QTest::newRow("first start") << "aaa"
                                  << "kvxrel"
                                  << QStringLiteral(
-                                        "Zelbrin网上考试管理系统 单机版   当前用户：系统管理员");
+                                        "Zelbrin网上考试管理系统 单机版   当前用户：系统管理员")
+                                 << "dj";
     QTest::newRow("张老师") << "zhang"
                             << "zhang123"
-                            << QStringLiteral("Zelbrin网上考试管理系统 单机版   当前用户：张老师");
+                            << QStringLiteral("Zelbrin网上考试管理系统 单机版   当前用户：张老师")
+                            << "dj";
+    QTest::newRow("张老师 on the server")
+        << "zhang"
+        << "zhang123" << QStringLiteral("Zelbrin网上考试管理系统 网络版   当前用户：张老师")
+        << "wl";
 }
 
 void tst_mainform::loadRunsTheLoginAndSetsTheTitle()
@@ -116,8 +123,12 @@ void tst_mainform::loadRunsTheLoginAndSetsTheTitle()
     QFETCH(QString, loginName);
     QFETCH(QString, password);
     QFETCH(QString, title);
+    QFETCH(QString, mode);
     addTeacher(QStringLiteral("zhang"), QStringLiteral("zhang123"), QStringLiteral("张老师"),
                QString());
+    ProcessValues::DatabaseMode = mode;
+    const auto restoreMode =
+        qScopeGuard([] { ProcessValues::DatabaseMode = QStringLiteral("dj"); });
 
     mainform window;
     QCOMPARE(window.windowTitle(), QStringLiteral("Zelbrin网上考试管理系统"));

@@ -25,6 +25,8 @@ private slots:
     void scratchFolderIsPrivate();
     void passwordHashBlindToCaseAndBlanks();
     void messagesRecordAndTitle();
+    void clockFollowsTheServerNotTheLocalClock();
+    void clockKeepsFollowingWhenTheServerCannotBeRead();
 };
 
 void tst_utilities::newIdFormat()
@@ -150,6 +152,84 @@ void tst_utilities::messagesRecordAndTitle()
     QCOMPARE(Messages::recordedTitles().at(0), QStringLiteral("程序"));
     QCOMPARE(Messages::recordedTitles().at(1), QStringLiteral("标题"));
     Messages::stopRecording();
+}
+
+namespace {
+
+// A server whose clock the test sets, counting how often it is read.
+struct FakeServer
+{
+    qint64 ms = 0;
+    bool reachable = true;
+    int reads = 0;
+    Clock::ServerReader reader()
+    {
+        return [this]() -> std::optional<qint64> {
+            ++reads;
+            if (!reachable)
+                return std::nullopt;
+            return ms;
+        };
+    }
+};
+
+} // namespace
+
+void tst_utilities::clockFollowsTheServerNotTheLocalClock()
+{
+    const QDateTime serverStart(QDate(2030, 3, 4), QTime(8, 0, 0));
+    FakeServer server;
+    server.ms = serverStart.toMSecsSinceEpoch();
+
+    // The machine's own clock set three hours ahead: the local clock shows it.
+    Clock::setLocalClockOffset(3 * 3600);
+    const qint64 local = Clock::secondsSinceEpoch();
+    QVERIFY(qAbs(local - (QDateTime::currentSecsSinceEpoch() + 3 * 3600)) <= 2);
+
+    QVERIFY(Clock::followServer(server.reader(), 3600));
+    QVERIFY(Clock::followsServer());
+    QCOMPARE(server.reads, 1);
+    const QDateTime first = Clock::GetServerTime();
+    QVERIFY2(first >= serverStart && first < serverStart.addSecs(5),
+             qPrintable(first.toString(Qt::ISODate)));
+    // Changing the machine's clock again changes nothing.
+    Clock::setLocalClockOffset(-86400);
+    const qint64 seconds = Clock::secondsSinceEpoch();
+    QVERIFY(seconds >= serverStart.toSecsSinceEpoch() &&
+            seconds < serverStart.toSecsSinceEpoch() + 5);
+    // Between readings the time runs on from the server's reading.
+    QTest::qWait(1100);
+    QVERIFY(Clock::GetServerTime() >= first.addMSecs(1000));
+    QCOMPARE(server.reads, 1);
+
+    Clock::followLocalClock();
+    Clock::setLocalClockOffset(0);
+    QVERIFY(!Clock::followsServer());
+    QVERIFY(qAbs(Clock::secondsSinceEpoch() - QDateTime::currentSecsSinceEpoch()) <= 2);
+}
+
+void tst_utilities::clockKeepsFollowingWhenTheServerCannotBeRead()
+{
+    FakeServer server;
+    server.reachable = false;
+    QVERIFY(!Clock::followServer(server.reader(), 0));
+    QVERIFY(!Clock::followsServer());
+
+    const QDateTime serverStart(QDate(2031, 1, 1), QTime(0, 0, 0));
+    server.reachable = true;
+    server.ms = serverStart.toMSecsSinceEpoch();
+    QVERIFY(Clock::followServer(server.reader(), 0)); // read again at every reading
+    // The server is gone for a while: the last reading is followed on.
+    server.reachable = false;
+    const QDateTime during = Clock::GetServerTime();
+    QVERIFY(during >= serverStart && during < serverStart.addSecs(5));
+    QVERIFY(server.reads >= 3);
+    // Back, with its clock moved on: the next reading takes it.
+    server.reachable = true;
+    server.ms = serverStart.addSecs(600).toMSecsSinceEpoch();
+    const QDateTime after = Clock::GetServerTime();
+    QVERIFY(after >= serverStart.addSecs(600) && after < serverStart.addSecs(605));
+    Clock::followLocalClock();
 }
 
 QTEST_GUILESS_MAIN(tst_utilities)

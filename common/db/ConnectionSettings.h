@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+// Where the programs find their database. Without a settings file beside the
+// programs both use the file exam.mdb there (mode "dj"). The settings file
+// chooses the database server of an exam room instead (mode "wl"):
+//
+//   [database]
+//   mode=wl
+//   host=db.school.example      a host name, or the folder of a Unix socket
+//   port=5432
+//   dbname=exam
+//   user=exam
+//   passfile=/etc/exam/pgpass   optional; libpq's own password file rules
+//
+// Empty entries take libpq's defaults and its environment (PGHOST, PGPORT,
+// PGDATABASE, PGUSER, PGPASSFILE, PGPASSWORD, ~/.pgpass). A password is never
+// written in the settings file: it comes from a password file that only its
+// owner can read, or from the environment.
+namespace ConnectionSettings {
+
+// The settings file's name, beside the programs.
+QString fileName();
+
+struct Server
+{
+    QString host;
+    int port = 0; // 0: libpq's default
+    QString database;
+    QString user;
+    QString passfile;
+    // The libpq options beyond host, port, database and user, as Qt's
+    // PostgreSQL driver takes them.
+    QString connectOptions() const;
+    // The connection described for messages: never a password.
+    QString describe() const;
+};
+
+struct Choice
+{
+    QString mode = QStringLiteral("dj"); // "dj": the file; "wl": the server
+    Server server;
+    QString settingsFile; // the file read; empty when there is none
+    QString error;        // why the settings file cannot be used; empty when it can
+};
+
+// Reads the settings file in that folder.
+Choice read(const QString& folder);
+
+// Why a password file must not be used (missing, not a plain file, readable
+// by others than its owner); empty when it may.
+QString checkPassfile(const QString& path);
+
+} // namespace ConnectionSettings

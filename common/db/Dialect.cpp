@@ -1,0 +1,91 @@
+#include "common/db/Dialect.h"
+
+#include "common/db/Database.h"
+
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace Dialect {
+
+Engine engineOf(const QSqlDatabase& db)
+{
+    return db.driverName() == QLatin1String("QPSQL") ? Engine::Server : Engine::Embedded;
+}
+
+QString driverName(Engine engine)
+{
+    return engine == Engine::Server ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
+}
+
+QString columnType(Engine engine, Schema::Kind kind)
+{
+    const bool server = engine == Engine::Server;
+    switch (kind) {
+    case Schema::Kind::Text:
+        return QStringLiteral("TEXT");
+    case Schema::Kind::Number:
+        return server ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("REAL");
+    case Schema::Kind::Flag:
+        return QStringLiteral("INTEGER");
+    case Schema::Kind::DateTime:
+        // Stored as the canonical text on both engines, so that a value
+        // compares and sorts the same way everywhere.
+        return server ? QStringLiteral("TEXT") : QStringLiteral("DATETIME");
+    case Schema::Kind::Binary:
+        return server ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+    }
+    return QStringLiteral("TEXT");
+}
+
+QString sameAs(const QSqlDatabase& db)
+{
+    return engineOf(db) == Engine::Server ? QStringLiteral(" IS NOT DISTINCT FROM ?")
+                                          : QStringLiteral(" IS ?");
+}
+
+QString beginStatement(const QSqlDatabase& db)
+{
+    return engineOf(db) == Engine::Server ? QStringLiteral("BEGIN")
+                                          : QStringLiteral("BEGIN IMMEDIATE");
+}
+
+QString insertIdGuard(const QSqlDatabase& db)
+{
+    return engineOf(db) == Engine::Server ? QStringLiteral(" ON CONFLICT (id) DO NOTHING")
+                                          : QString();
+}
+
+bool isIdCollision(const QSqlError& error)
+{
+    const QString text = error.databaseText() + QLatin1Char(' ') + error.driverText();
+    const QString code = error.nativeErrorCode();
+    return code == QLatin1String("1555") || // SQLITE_CONSTRAINT_PRIMARYKEY
+           (code == QLatin1String("23505") && text.contains(QLatin1String("_pkey"))) ||
+           (text.contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive) &&
+            text.contains(QLatin1String(".id")));
+}
+
+void lockSchemaChanges(const QSqlDatabase& db)
+{
+    // The file: BEGIN IMMEDIATE already made the caller the only writer.
+    if (engineOf(db) == Engine::Server)
+        Db::exec(db, QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {qint64(20261213)});
+}
+
+std::optional<qint64> serverTimeMs(const QSqlDatabase& db)
+{
+    if (engineOf(db) != Engine::Server)
+        return std::nullopt;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT extract(epoch FROM clock_timestamp()) * 1000")) || !q.next())
+        return std::nullopt;
+    bool ok = false;
+    const double ms = q.value(0).toString().toDouble(&ok);
+    if (!ok || !std::isfinite(ms))
+        return std::nullopt;
+    return qint64(std::llround(ms));
+}
+
+} // namespace Dialect

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "common/db/Schema.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+
+#include <optional>
+
+// The one place that knows how the two database engines differ: the
+// embedded file (SQLite) and the database server of an exam room
+// (PostgreSQL). Every other statement of the system is written so that both
+// engines run it unchanged.
+namespace Dialect {
+
+enum class Engine {
+    Embedded, // SQLite: the file exam.mdb
+    Server,   // PostgreSQL
+};
+
+Engine engineOf(const QSqlDatabase& db);
+
+// The Qt SQL driver of an engine.
+QString driverName(Engine engine);
+
+// The column type a kind of value is stored in.
+QString columnType(Engine engine, Schema::Kind kind);
+
+// The comparison " <op> ?" that holds for two equal values and for two Nulls.
+QString sameAs(const QSqlDatabase& db);
+
+// The statement that begins a transaction. The embedded file takes its write
+// lock at once, so that two programs writing at once queue instead of failing
+// half-way.
+QString beginStatement(const QSqlDatabase& db);
+
+// Appended to a record set's INSERT: on the server an id that is already
+// taken inserts nothing (changes 0) instead of failing, because a failed
+// statement would spoil the transaction around it. Empty for the file,
+// which reports the taken id as an error of its own and stays usable.
+QString insertIdGuard(const QSqlDatabase& db);
+
+// True when an error says that a row with that primary key exists.
+bool isIdCollision(const QSqlError& error);
+
+// Holds off every other program that creates or migrates the schema of this
+// database until the caller's transaction ends. Call inside a transaction.
+void lockSchemaChanges(const QSqlDatabase& db);
+
+// The server's own clock in milliseconds since 1970 (UTC), or nothing when
+// it cannot be read.
+std::optional<qint64> serverTimeMs(const QSqlDatabase& db);
+
+} // namespace Dialect
