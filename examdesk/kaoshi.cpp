@@ -2,7 +2,6 @@
 
 #include "common/app/MsgForm.h"
 #include "common/app/ProcessValues.h"
-#include "common/db/FieldTransfer.h"
 #include "common/ui/RichTextField.h"
 #include "common/ui/SoundControls.h"
 #include "common/util/Clock.h"
@@ -125,15 +124,6 @@ bool kaoshi::MyConndb()
     return true;
 }
 
-void kaoshi::showColumn(RichTextField* field, Recordset& row, const QString& column)
-{
-    const QString path = ScratchDir::file(QStringLiteral("a.rtf"));
-    if (FieldToFile(row, column, path))
-        field->loadFile(path);
-    else
-        field->setEmpty();
-}
-
 void kaoshi::MyShowData()
 {
     Recordset& rows = m_attempt.AnswerRows();
@@ -151,9 +141,9 @@ void kaoshi::MyShowData()
     // ending the exam.
     const bool found = m_question->RecordCount() > 0;
     if (found) {
-        showColumn(shitineirong, *m_question, QStringLiteral("shitineirong"));
+        shitineirong->loadColumn(*m_question, QStringLiteral("shitineirong"));
         for (int i = 0; i < 6; ++i)
-            showColumn(wenti[i], *m_question, QStringLiteral("shitixuanze%1").arg(i + 1));
+            wenti[i]->loadColumn(*m_question, QStringLiteral("shitixuanze%1").arg(i + 1));
         sound->showQuestion(*m_question);
     } else {
         shitineirong->setEmpty();

@@ -105,7 +105,6 @@ private:
     void buildLayout();
     void installKeyHandling();
     void move(int direction);
-    void showColumn(RichTextField* field, Recordset& row, const QString& column);
     double remainingMinutes() const;
     static QString timeText(const QDateTime& time);
 

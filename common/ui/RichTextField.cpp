@@ -1,8 +1,11 @@
 #include "RichTextField.h"
 
+#include "common/db/FieldTransfer.h"
 #include "common/rtf/RtfImage.h"
 #include "common/rtf/RtfReader.h"
 #include "common/rtf/RtfWriter.h"
+
+#include "common/util/ScratchDir.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -208,4 +211,13 @@ QMimeData* RichTextField::createMimeDataFromSelection() const
     data->setHtml(fragment.toHtml());
     data->setText(fragment.toPlainText());
     return data;
+}
+
+void RichTextField::loadColumn(Recordset& row, const QString& column)
+{
+    const QString path = ScratchDir::file(QStringLiteral("a.rtf"));
+    if (FieldToFile(row, column, path))
+        loadFile(path);
+    else
+        setEmpty();
 }

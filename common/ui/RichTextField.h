@@ -3,6 +3,7 @@
 #include <QTextEdit>
 
 class QImage;
+class Recordset;
 
 // The rich-text field of question texts and choices. It holds an RTF
 // document: it loads RTF files, saves complete RTF files (an empty field
@@ -29,6 +30,11 @@ public:
 
     // Shows nothing; a later save still writes a valid RTF document.
     void setEmpty();
+
+    // Shows the RTF stored in a long binary column of the row's current
+    // record, passed through the scratch file "a.rtf"; empty when the column
+    // holds nothing.
+    void loadColumn(Recordset& row, const QString& column);
 
     // Length of the plain text, each paragraph break counting one.
     int textLength() const;

@@ -1,7 +1,6 @@
 #include "examadmin/grading/pingjuan.h"
 
 #include "common/db/DbError.h"
-#include "common/db/FieldTransfer.h"
 #include "common/ui/RichTextField.h"
 #include "common/ui/SoundControls.h"
 #include "common/util/Messages.h"
@@ -89,15 +88,6 @@ bool pingjuan::MyConndb()
     return true;
 }
 
-void pingjuan::showColumn(RichTextField* field, Recordset& row, const QString& column)
-{
-    const QString path = ScratchDir::file(QStringLiteral("a.rtf"));
-    if (FieldToFile(row, column, path))
-        field->loadFile(path);
-    else
-        field->setEmpty();
-}
-
 void pingjuan::MyShowData()
 {
     if (!m_sheet.hasAnswers())
@@ -120,9 +110,9 @@ void pingjuan::MyShowData()
     m_question = m_sheet.openQuestion();
     const bool found = m_question->RecordCount() > 0;
     if (found) {
-        showColumn(shitineirong, *m_question, QStringLiteral("shitineirong"));
+        shitineirong->loadColumn(*m_question, QStringLiteral("shitineirong"));
         for (int i = 0; i < 6; ++i)
-            showColumn(wenti[i], *m_question, QStringLiteral("shitixuanze%1").arg(i + 1));
+            wenti[i]->loadColumn(*m_question, QStringLiteral("shitixuanze%1").arg(i + 1));
         sound->showQuestion(*m_question);
     } else {
         shitineirong->setEmpty();

@@ -80,7 +80,6 @@ public:
 private:
     void buildLayout();
     void move(int direction);
-    void showColumn(RichTextField* field, Recordset& row, const QString& column);
     // A write refused because another teacher changed the exam meanwhile:
     // says so and shows the exam as it is stored now.
     void reloadAfterConflict(const QString& reason);
