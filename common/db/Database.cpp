@@ -308,6 +308,17 @@ QSqlQuery& prepared(const QSqlDatabase& db, const QString& sql)
     return it.value();
 }
 
+void bindWritten(QSqlQuery& q, const QVariantList& values)
+{
+    for (const QVariant& v : values) {
+        if (v.typeId() == QMetaType::QString &&
+            static_cast<const QString*>(v.constData())->isNull())
+            q.addBindValue(QString(QLatin1String("")));
+        else
+            q.addBindValue(v);
+    }
+}
+
 QSqlRecord tableRecord(const QSqlDatabase& db, const QString& table)
 {
     auto& perConnection = recordCache()[db.connectionName()];

@@ -58,6 +58,11 @@ QString sharedFilePath();
 // calls so that repeated writes do not prepare the text again.
 QSqlQuery& prepared(const QSqlDatabase& db, const QString& sql);
 
+// Binds the values a record set writes to the statement's placeholders in order. An
+// empty text stays an empty text, as the embedded file's own writes keep it
+// (Qt's server driver would otherwise send a text without characters as Null).
+void bindWritten(QSqlQuery& q, const QVariantList& values);
+
 // The columns of a table, read once per connection: tables change only
 // when the schema is migrated, at start-up.
 QSqlRecord tableRecord(const QSqlDatabase& db, const QString& table);

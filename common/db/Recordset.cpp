@@ -477,8 +477,7 @@ Recordset::WriteResult Recordset::write(const QString& sql, const QVariantList& 
         return result;
     }
     QSqlQuery& q = Db::prepared(m_db, sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
+    Db::bindWritten(q, values);
     result.ok = q.exec();
     result.changes = result.ok ? q.numRowsAffected() : 0;
     result.idCollision = !result.ok && Dialect::isIdCollision(q.lastError());
