@@ -32,7 +32,10 @@ QString SqlFilter::escapeLike(const QString& text)
 SqlFilter& SqlFilter::contains(const QString& column, const QString& text)
 {
     requireIdentifier(column);
-    m_conditions << column + QStringLiteral(" LIKE ? ESCAPE '\\'");
+    // Latin letters match in either case, on the embedded file (whose LIKE
+    // ignores case) and on the server (whose LIKE does not) alike.
+    m_conditions << QStringLiteral("lower(") + column +
+                        QStringLiteral(") LIKE lower(?) ESCAPE '\\'");
     m_values << QVariant(QStringLiteral("%") + escapeLike(text) + QStringLiteral("%"));
     return *this;
 }

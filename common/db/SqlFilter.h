@@ -19,8 +19,8 @@ class SqlFilter
 public:
     explicit SqlFilter(const QString& select);
 
-    // column LIKE '%text%', with %, _ and the escape character in the text
-    // matched as themselves.
+    // column LIKE '%text%', ignoring the case of Latin letters, with %, _ and
+    // the escape character in the text matched as themselves.
     SqlFilter& contains(const QString& column, const QString& text);
     SqlFilter& equals(const QString& column, const QVariant& value);
     // The dates from `from` up to and including `to` (either may be null:

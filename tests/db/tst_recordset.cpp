@@ -434,6 +434,13 @@ void tst_recordset::filterKeepsTypedTextOutOfSql_data()
     QTest::newRow("backslash") << QStringLiteral("\\") << QStringList{QStringLiteral("c:\\x")};
     QTest::newRow("injection") << QStringLiteral("' or '1'='1") << QStringList{};
     QTest::newRow("chinese") << QStringLiteral("语文") << QStringList{QStringLiteral("初一语文")};
+    // Latin letters match in either case on both engines.
+    QTest::newRow("lower case typed")
+        << QStringLiteral("o'b") << QStringList{QStringLiteral("O'Brien")};
+    QTest::newRow("upper case typed")
+        << QStringLiteral("SAY \"HI") << QStringList{QStringLiteral("say \"hi\"")};
+    QTest::newRow("mixed case typed")
+        << QStringLiteral("C:\\X") << QStringList{QStringLiteral("c:\\x")};
 }
 
 void tst_recordset::filterKeepsTypedTextOutOfSql()
@@ -450,9 +457,8 @@ void tst_recordset::filterKeepsTypedTextOutOfSql()
                  {QString::number(++n), name});
     SqlFilter filter(QStringLiteral("select * from kebie"));
     filter.contains(QStringLiteral("kebiemingcheng"), typed).orderBy(QStringLiteral("id"));
-    QCOMPARE(
-        filter.sql(),
-        QStringLiteral("select * from kebie where kebiemingcheng LIKE ? ESCAPE '\\' order by id"));
+    QCOMPARE(filter.sql(), QStringLiteral("select * from kebie where lower(kebiemingcheng) LIKE "
+                                          "lower(?) ESCAPE '\\' order by id"));
     RecordsetPtr rs = filter.open();
     QStringList got;
     while (!rs->isEOF()) {

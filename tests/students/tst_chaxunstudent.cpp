@@ -176,7 +176,8 @@ void tst_chaxunstudent::typingANameTicksItsBox()
     QVERIFY(!w->xuehaoCheck->isChecked());
     QTest::mouseClick(w->chaxun, Qt::LeftButton);
     QCOMPARE(w->SQLStr.sql(),
-             QStringLiteral("select * from student where name LIKE ? ESCAPE '\\' order by id"));
+             QStringLiteral(
+                 "select * from student where lower(name) LIKE lower(?) ESCAPE '\\' order by id"));
     QCOMPARE(w->SQLStr.values(), QVariantList{QVariant(QStringLiteral("%王%"))});
     QCOMPARE(ShellTest::gridColumnTexts(w->DataGrid1, 0),
              (QStringList{QStringLiteral("W1"), QStringLiteral("W3")}));

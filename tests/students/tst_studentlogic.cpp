@@ -119,9 +119,9 @@ void tst_studentlogic::queryStatement_data()
     StudentCriteria name;
     name.name = true;
     name.myname = QStringLiteral(" 王 ");
-    QTest::newRow("name 王") << name
-                             << "select * from student where name LIKE ? ESCAPE '\\' order by id"
-                             << QVariantList{QStringLiteral("%王%")};
+    QTest::newRow("name 王")
+        << name << "select * from student where lower(name) LIKE lower(?) ESCAPE '\\' order by id"
+        << QVariantList{QStringLiteral("%王%")};
     StudentCriteria all;
     all.xuehao = all.name = all.nianji = all.banji = all.ruxueshijian = all.dangqianzhuangtai =
         true;
@@ -133,9 +133,11 @@ void tst_studentlogic::queryStatement_data()
     all.dangqianzhuangtaiText = QStringLiteral("在校");
     QTest::newRow("all six, grade and class exact")
         << all
-        << "select * from student where id LIKE ? ESCAPE '\\' and name LIKE ? ESCAPE '\\' and "
-           "nianji = ? and banji = ? and ruxueshijian LIKE ? ESCAPE '\\' and dangqianzhuangtai "
-           "LIKE ? ESCAPE '\\' order by id"
+        << "select * from student where lower(id) LIKE lower(?) ESCAPE '\\' and lower(name) LIKE "
+           "lower(?) ESCAPE '\\' and "
+           "nianji = ? and banji = ? and lower(ruxueshijian) LIKE lower(?) ESCAPE '\\' and "
+           "lower(dangqianzhuangtai) "
+           "LIKE lower(?) ESCAPE '\\' order by id"
         << QVariantList{QStringLiteral("%2025%"), QStringLiteral("%李%"),
                         QStringLiteral("初一"),   QStringLiteral("1班"),
                         QStringLiteral("%2025%"), QStringLiteral("%在校%")};
@@ -143,7 +145,7 @@ void tst_studentlogic::queryStatement_data()
     wild.xuehao = true;
     wild.id = QStringLiteral("10%_");
     QTest::newRow("wildcards typed are matched as themselves")
-        << wild << "select * from student where id LIKE ? ESCAPE '\\' order by id"
+        << wild << "select * from student where lower(id) LIKE lower(?) ESCAPE '\\' order by id"
         << QVariantList{QStringLiteral("%10\\%\\_%")};
 }
 
