@@ -75,15 +75,17 @@ public:
 
     // Makes the database refuse a write from now on, as a full disk would:
     // a trigger named `name` on `table` before `operation` ("INSERT" or
-    // "UPDATE"), firing while the portable SQL `condition` holds.
+    // "UPDATE"), firing while the portable SQL `condition` holds, failing
+    // with the engine's error text `reason`.
     static void refuseWrites(const QString& name, const QString& operation, const QString& table,
-                             const QString& condition = QStringLiteral("1 = 1"))
+                             const QString& condition = QStringLiteral("1 = 1"),
+                             const QString& reason = QStringLiteral("disk full"))
     {
         if (Dialect::engineOf(Db::SharedConnection()) == Dialect::Engine::Server) {
             Db::exec(QStringLiteral("CREATE FUNCTION ") + name +
                      QStringLiteral("_fn() RETURNS trigger AS $$ BEGIN IF ") + condition +
-                     QStringLiteral(" THEN RAISE EXCEPTION 'disk full'; END IF; RETURN NEW; END "
-                                    "$$ LANGUAGE plpgsql"));
+                     QStringLiteral(" THEN RAISE EXCEPTION '") + reason +
+                     QStringLiteral("'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql"));
             Db::exec(QStringLiteral("CREATE TRIGGER ") + name + QStringLiteral(" BEFORE ") +
                      operation + QStringLiteral(" ON ") + table +
                      QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION ") + name +
@@ -91,7 +93,8 @@ public:
         } else {
             Db::exec(QStringLiteral("CREATE TRIGGER ") + name + QStringLiteral(" BEFORE ") +
                      operation + QStringLiteral(" ON ") + table + QStringLiteral(" WHEN ") +
-                     condition + QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+                     condition + QStringLiteral(" BEGIN SELECT RAISE(ABORT, '") + reason +
+                     QStringLiteral("'); END"));
         }
     }
 

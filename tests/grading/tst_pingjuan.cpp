@@ -389,7 +389,7 @@ void tst_pingjuan::secondTeacherIsNotOverwritten()
     typeScore(w, QStringLiteral("9"));
     // Another teacher grades the same exam meanwhile and stores the
     // multiple-choice question's score.
-    QVERIFY(Db::openNamed(QStringLiteral("other"), m_db->path()).isEmpty());
+    QVERIFY(m_db->openSecond(QStringLiteral("other")).isEmpty());
     Db::exec(QSqlDatabase::database(QStringLiteral("other")),
              QStringLiteral("update kaoshijilu set zongdefen = 1 where shitiid = ?"), {m_multiple});
     Db::closeNamed(QStringLiteral("other"));
@@ -420,7 +420,7 @@ void tst_pingjuan::scoreChangedElsewhereIsShownNotOverwritten()
 {
     pingjuan* w = open();
     QTest::mouseClick(w->Command2, Qt::LeftButton);
-    QVERIFY(Db::openNamed(QStringLiteral("other"), m_db->path()).isEmpty());
+    QVERIFY(m_db->openSecond(QStringLiteral("other")).isEmpty());
     Db::exec(QSqlDatabase::database(QStringLiteral("other")),
              QStringLiteral("update kaoshijilu set zongdefen = 5 where shitiid = ?"), {m_essay});
     Db::closeNamed(QStringLiteral("other"));

@@ -60,14 +60,14 @@ void tst_windowrules::enterPressesTheFocusedButton()
 void tst_windowrules::databaseErrorKeepsWindowAndInput()
 {
     Settings::setValue(Settings::Key::SchoolName, QStringLiteral("第一中学"));
-    // Another machine holds the file while the third setting is written.
-    for (const char* when : {"BEFORE UPDATE ON shezhi WHEN OLD.mingcheng", "BEFORE INSERT ON "
-                                                                           "shezhi WHEN "
-                                                                           "NEW.mingcheng"})
-        Db::exec(QStringLiteral("CREATE TRIGGER busy_%1 %2 = 'lianwangtancedizhi' BEGIN SELECT "
-                                "RAISE(ABORT, 'database is locked'); END")
-                     .arg(QString::fromLatin1(when).contains(QLatin1String("UPDATE")) ? 1 : 2)
-                     .arg(QString::fromLatin1(when)));
+    // Another machine holds the database while the third setting is written.
+    const QString busy = QStringLiteral("database is locked");
+    TestDatabase::refuseWrites(QStringLiteral("busy_1"), QStringLiteral("UPDATE"),
+                               QStringLiteral("shezhi"),
+                               QStringLiteral("OLD.mingcheng = 'lianwangtancedizhi'"), busy);
+    TestDatabase::refuseWrites(QStringLiteral("busy_2"), QStringLiteral("INSERT"),
+                               QStringLiteral("shezhi"),
+                               QStringLiteral("NEW.mingcheng = 'lianwangtancedizhi'"), busy);
     xitongshezhiForm window;
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -87,8 +87,8 @@ void tst_windowrules::databaseErrorKeepsWindowAndInput()
     QCOMPARE(Settings::schoolName(), QStringLiteral("第一中学"));
 
     // Once the file is free, the same input saves.
-    Db::exec(QStringLiteral("DROP TRIGGER busy_1"));
-    Db::exec(QStringLiteral("DROP TRIGGER busy_2"));
+    TestDatabase::allowWrites(QStringLiteral("busy_1"), QStringLiteral("shezhi"));
+    TestDatabase::allowWrites(QStringLiteral("busy_2"), QStringLiteral("shezhi"));
     Messages::clearRecorded();
     QTest::mouseClick(window.Command1, Qt::LeftButton);
     QCOMPARE(Messages::recorded(), QStringList{QStringLiteral("设置已保存！")});
