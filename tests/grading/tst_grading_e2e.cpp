@@ -1,7 +1,9 @@
 // The real programs on a private X display, driven with real keys and mouse
 // clicks: a student sits a paper with an essay question on examdesk; a
 // teacher signs in to examadmin, finds the result, grades the essay with a
-// typed score and finishes with Yes and Yes.
+// typed score and finishes with Yes and Yes. On a server run both programs
+// find the server's database through the settings file beside them.
+#include "TestDatabase.h"
 #include "XvfbSession.h"
 #include "examdesk/ExamFixture.h"
 
@@ -37,7 +39,7 @@ private:
     QString why(QProcess* p);
 
     XvfbSession m_x;
-    QTemporaryDir m_dir;
+    std::unique_ptr<TestDatabase> m_db;
     QList<QProcess*> m_processes;
 };
 
@@ -48,11 +50,12 @@ void tst_grading_e2e::initTestCase()
             QFAIL(qPrintable(QStringLiteral("%1 is missing: scripts/install-deps installs it")
                                  .arg(QString::fromLatin1(tool))));
     QVERIFY(m_x.start());
+    m_db = std::make_unique<TestDatabase>();
     for (const char* program : {EXAMDESK_BIN, EXAMADMIN_BIN}) {
         const QString from = QString::fromUtf8(program);
-        QVERIFY(QFile::copy(from, m_dir.filePath(QFileInfo(from).fileName())));
+        QVERIFY(QFile::copy(from, m_db->folder() + QLatin1Char('/') + QFileInfo(from).fileName()));
     }
-    QVERIFY(Db::openShared(m_dir.filePath(QStringLiteral("exam.mdb"))).isEmpty());
+    m_db->target();
     addStudent(QStringLiteral("20260001"), QStringLiteral("张三"));
     addPaper(QStringLiteral("202612130001"));
     Question single;
@@ -79,9 +82,9 @@ void tst_grading_e2e::cleanup()
 QProcess* tst_grading_e2e::start(const QString& program)
 {
     auto* p = new QProcess;
-    p->setProcessEnvironment(m_x.programEnvironment(m_dir.path()));
+    p->setProcessEnvironment(m_x.programEnvironment(m_db->folder()));
     p->setProcessChannelMode(QProcess::MergedChannels);
-    p->start(m_dir.filePath(program), {});
+    p->start(m_db->folder() + QLatin1Char('/') + program, {});
     m_processes << p;
     return p;
 }
@@ -138,7 +141,11 @@ void tst_grading_e2e::sitGradeAndFindTheTotal()
     m_x.key(login, QStringLiteral("Return")); // name -> password
     m_x.key(login, QStringLiteral("Return")); // password -> 确定
     m_x.key(login, QStringLiteral("Return")); // 确定
-    const QString main = m_x.waitForWindow(QStringLiteral("当前用户"), 30000);
+    // The caption names the kind of installation the database is on.
+    const QString main =
+        m_x.waitForWindow(TestDatabase::onServer() ? QStringLiteral("网络版   当前用户")
+                                                   : QStringLiteral("单机版   当前用户"),
+                          30000);
     QVERIFY2(!main.isEmpty(), qPrintable(why(admin)));
     // 网上评卷, the third quick-start button down the left edge.
     m_x.focus(main);
@@ -176,7 +183,7 @@ void tst_grading_e2e::sitGradeAndFindTheTotal()
     QThread::msleep(500);
     QVERIFY(m_x.waitForWindow(QStringLiteral("^试卷$"), 1000).isEmpty());
 
-    QVERIFY(Db::openShared(m_dir.filePath(QStringLiteral("exam.mdb"))).isEmpty());
+    QVERIFY(m_db->reopen().isEmpty());
     QCOMPARE(Db::scalar(QStringLiteral("select kaoshichengji from kaoshichengji")).toDouble(), 9.5);
     QCOMPARE(Db::scalar(QStringLiteral("select shifoupingjuan from kaoshichengji")).toString(),
              QStringLiteral("是"));
