@@ -2,11 +2,15 @@
 
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
+#include "common/db/Dialect.h"
 #include "common/util/NewId.h"
 
 #include <array>
 
 namespace {
+
+// How often a start broken off by the server is tried.
+constexpr int kStartRounds = 5;
 
 const QString kFlag = QStringLiteral("shifouzhengque%1");
 const QString kTick = QStringLiteral("xuanze%1");
@@ -89,14 +93,22 @@ bool ExamAttempt::hasSat() const
 
 ExamAttempt::Admission ExamAttempt::start(const QDateTime& now)
 {
-    try {
-        return writeStart(now);
-    } catch (const DbError&) {
-        // Another machine admitted the same student to the same paper in
-        // the same moment: the database's key refused this second attempt.
-        if (hasSat())
-            return Admission::AlreadySat;
-        throw;
+    for (int round = 1;; ++round) {
+        try {
+            return writeStart(now);
+        } catch (const DbError& e) {
+            // Machines of a room starting in the same second draw ids of the
+            // same second; on the server two such starts can wait for each
+            // other, and the server then breaks one off. Nothing of it was
+            // written: it starts again.
+            if (round < kStartRounds && Dialect::isPassingConflict(e.reason()))
+                continue;
+            // Another machine admitted the same student to the same paper in
+            // the same moment: the database's key refused this second attempt.
+            if (hasSat())
+                return Admission::AlreadySat;
+            throw;
+        }
     }
 }
 

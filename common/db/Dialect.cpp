@@ -66,6 +66,12 @@ bool isIdCollision(const QSqlError& error)
             text.contains(QLatin1String(".id")));
 }
 
+bool isPassingConflict(const QString& reason)
+{
+    // PostgreSQL's codes for "deadlock detected" and "could not serialize access".
+    return reason.contains(QLatin1String("(40P01)")) || reason.contains(QLatin1String("(40001)"));
+}
+
 void lockSchemaChanges(const QSqlDatabase& db)
 {
     // The file: BEGIN IMMEDIATE already made the caller the only writer.

@@ -44,6 +44,11 @@ QString insertIdGuard(const QSqlDatabase& db);
 // True when an error says that a row with that primary key exists.
 bool isIdCollision(const QSqlError& error);
 
+// True when the reason of a failed step says that the server broke off the
+// transaction only because it ran into another one (a deadlock, or a
+// conflict the server cannot order): the same step tried again succeeds.
+bool isPassingConflict(const QString& reason);
+
 // Holds off every other program that creates or migrates the schema of this
 // database until the caller's transaction ends. Call inside a transaction.
 void lockSchemaChanges(const QSqlDatabase& db);
