@@ -52,7 +52,7 @@ QByteArray questionRtf(int number, const QByteArray& png)
     return RtfWriter::write(&doc);
 }
 
-qint64 addPaper(const QString& paper, int questions, double minutes)
+qint64 addPaper(const QString& paper, int questions, double minutes, int pictureBytes)
 {
     Db::Transaction transaction;
     ExamFixture::addPaper(paper, minutes);
@@ -68,7 +68,7 @@ qint64 addPaper(const QString& paper, int questions, double minutes)
             q.correct = {0, 0, 0, 0, 0, 0};
             q.correct[size_t(n % 4)] = 1;
         }
-        q.text = questionRtf(n, noisePng(n));
+        q.text = questionRtf(n, noisePng(n, pictureBytes));
         bytes += q.text.size();
         ExamFixture::addQuestion(paper, n, q);
     }

@@ -21,8 +21,9 @@ QByteArray questionRtf(int number, const QByteArray& png);
 // Adds the paper and its questions to the database of SharedConnection:
 // every tenth question an open one ("问答题"), the others single-choice
 // questions with four offered choices, one membership row each, in one
-// transaction. Gives the average size of a question text in bytes.
-qint64 addPaper(const QString& paper, int questions, double minutes);
+// transaction; each question's picture takes about `pictureBytes`. Gives
+// the average size of a question text in bytes.
+qint64 addPaper(const QString& paper, int questions, double minutes, int pictureBytes = 200 * 1024);
 
 // Adds students 0 .. count-1.
 void addStudents(int count);

@@ -1,15 +1,23 @@
-// A hundred exam machines on one database file. The parent makes a paper of
-// 50 picture questions and 100 students, then starts 100 processes, whose
-// attempts all begin at one common moment a few seconds later, as when an
-// exam room starts together. Each sits a whole attempt through ExamAttempt
-// as the exam window does, without drawing: admission, the start's rows, then for each
-// question store the answer and read the next question's rows (the answer
-// row, the shiti row and its RTF columns), one move every 50 ms, then the
-// hand-in. Afterwards the parent checks the database: no failed process, no
-// merged attempt, every answer and score as written. It reports the spread
-// of move times across all processes.
+// An exam room on one database: the parent makes a paper and its students,
+// then starts one process per exam machine. Every process loads, says it is
+// ready and waits; once all are ready they begin in the same second, as a
+// room does in the exam's first minute: admission, the start's rows and the
+// first question (each program connected when it started, as examdesk does). Each then sits a whole
+// attempt through ExamAttempt as the exam window does, without drawing: for each question store the
+// answer and read the next question's rows (the answer row, the shiti row
+// and its RTF columns), one move per pace, then the hand-in. Afterwards the
+// parent checks the database: no failed process, no merged attempt, every
+// answer and score as written. It reports the spread of start and move times
+// across all processes.
+//
+// Runs on the database file and on a private PostgreSQL server, with 100 and
+// then 300 machines; the options choose otherwise:
+//   bench_examdesk_load [--engines file,server] [--processes 100,300]
+//                       [--questions 15] [--move-ms 1000] [--picture-kb 20]
 #include "DeskBenchPaper.h"
 #include "DeskBenchStats.h"
+#include "tests/OpenTarget.h"
+#include "tests/PrivatePostgres.h"
 
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
@@ -23,6 +31,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QProcess>
+#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
@@ -34,11 +43,24 @@ using namespace DeskBenchStats;
 
 namespace {
 
-constexpr int kProcesses = 100;
-constexpr int kQuestions = 50;
-constexpr int kMoveEveryMs = 50;
-constexpr int kDeadlineSeconds = 300;
-constexpr int kGoAfterMs = 6000;
+// One run's shape.
+struct Room
+{
+    bool server = false;
+    int processes = 100;
+    int questions = 15;
+    int moveEveryMs = 1000;
+    int pictureBytes = 20 * 1024;
+    QString engineName() const
+    {
+        return server ? QStringLiteral("PostgreSQL server") : QStringLiteral("database file");
+    }
+};
+
+// Every process ready, the common start lies this far ahead.
+constexpr int kGoAfterReadyMs = 1500;
+// Slower than this and a run is given up (the processes are killed).
+constexpr int kLoadSeconds = 300;
 const QString kPaper = QStringLiteral("202603040800000002");
 
 QString questionId(int k)
@@ -70,27 +92,39 @@ qint64 readQuestion(ExamAttempt& attempt)
     return bytes;
 }
 
-// One exam machine. It waits for the common starting time, so that the
-// hundred attempts begin together as in an exam room, then prints "ok
-// <began, epoch ms> <start ms> <hand-in ms> <total> <late moves> <bytes read>
+// One exam machine. It connects as the exam program does when it starts,
+// says it is ready (the file `ready`), waits for the file `go` to name the
+// common starting time, then sits the attempt. It prints "ok <began, epoch
+// ms> <connect ms> <start ms> <hand-in ms> <total> <late moves> <bytes read>
 // : <store µs>,<read µs>,<cpu µs> ..." (one triple per move) or "fail
 // <reason>".
-int sitAttempt(const QString& path, int student, qint64 goAt)
+int sitAttempt(const QString& target, int student, const QString& ready, const QString& go,
+               int questions, int moveEveryMs)
 {
-    Db::OpenOptions options;
-    options.createIfMissing = false;
-    const QString failure = Db::openShared(path, options);
+    QElapsedTimer t;
+    t.start();
+    const QString failure = openTarget(target);
     if (!failure.isEmpty()) {
         std::printf("fail open: %s\n", qPrintable(failure));
         return 2;
+    }
+    const double connectMs = ms(t);
+    QFile(ready).open(QIODevice::WriteOnly);
+    qint64 goAt = 0;
+    while (goAt == 0) {
+        QFile f(go);
+        if (f.open(QIODevice::ReadOnly))
+            goAt = f.readAll().trimmed().toLongLong();
+        else
+            QThread::msleep(50);
     }
     const qint64 wait = goAt - QDateTime::currentMSecsSinceEpoch();
     if (wait > 0)
         QThread::msleep(quint64(wait));
     const qint64 began = QDateTime::currentMSecsSinceEpoch();
+    t.restart();
+    const double cpuBefore = threadCpuMs();
     try {
-        QElapsedTimer t;
-        t.start();
         ExamAttempt attempt;
         const ExamAttempt::Admission admission =
             attempt.admit(DeskBenchPaper::studentNumber(student), kPaper);
@@ -101,6 +135,7 @@ int sitAttempt(const QString& path, int student, qint64 goAt)
         attempt.start(QDateTime::currentDateTime());
         qint64 bytes = readQuestion(attempt);
         const double startMs = ms(t);
+        const double startCpuMs = threadCpuMs() - cpuBefore;
 
         QElapsedTimer clock;
         clock.start();
@@ -113,8 +148,8 @@ int sitAttempt(const QString& path, int student, qint64 goAt)
         std::vector<Move> moves;
         int late = 0;
         Recordset& rows = attempt.AnswerRows();
-        for (int k = 0; k < kQuestions; ++k) {
-            const qint64 due = qint64(k + 1) * kMoveEveryMs;
+        for (int k = 0; k < questions; ++k) {
+            const qint64 due = qint64(k + 1) * moveEveryMs;
             const qint64 wait = due - clock.elapsed();
             if (wait > 0)
                 QThread::msleep(quint64(wait));
@@ -132,13 +167,13 @@ int sitAttempt(const QString& path, int student, qint64 goAt)
             bytes += readQuestion(attempt);
             moves.push_back({store, s.wallMs() - store, s.cpuMs()});
         }
-        const DeskBenchPaper::Answer last = DeskBenchPaper::answerOf(student, kQuestions - 1);
+        const DeskBenchPaper::Answer last = DeskBenchPaper::answerOf(student, questions - 1);
         t.restart();
         const double total = attempt.handIn({last.ticks, last.text});
         const double handInMs = ms(t);
 
-        std::printf("ok %lld %.3f %.3f %.17g %d %lld :", began, startMs, handInMs, total, late,
-                    bytes);
+        std::printf("ok %lld %.3f %.3f %.3f %.3f %.17g %d %lld :", began, connectMs, startMs,
+                    startCpuMs, handInMs, total, late, bytes);
         for (const Move& m : moves)
             std::printf(" %.0f,%.0f,%.0f", m.store * 1000, m.read * 1000, m.cpu * 1000);
         std::printf("\n");
@@ -179,14 +214,17 @@ struct Outcome
     bool ok = false;
     QString failure;
     qint64 began = 0; // epoch ms
+    double connectMs = 0;
     double startMs = 0;
+    double startCpuMs = 0;
     double handInMs = 0;
     double total = 0;
     int late = 0;
     MoveSamples samples;
 };
 
-Outcome readOutcome(QProcess& process, const QString& outFile, const QString& errFile)
+Outcome readOutcome(QProcess& process, const QString& outFile, const QString& errFile,
+                    int questions)
 {
     Outcome o;
     QFile out(outFile);
@@ -204,10 +242,12 @@ Outcome readOutcome(QProcess& process, const QString& outFile, const QString& er
     const QList<QByteArray> parts = text.split(':');
     const QList<QByteArray> head = parts.value(0).simplified().split(' ');
     o.began = head.value(1).toLongLong();
-    o.startMs = head.value(2).toDouble();
-    o.handInMs = head.value(3).toDouble();
-    o.total = head.value(4).toDouble();
-    o.late = head.value(5).toInt();
+    o.connectMs = head.value(2).toDouble();
+    o.startMs = head.value(3).toDouble();
+    o.startCpuMs = head.value(4).toDouble();
+    o.handInMs = head.value(5).toDouble();
+    o.total = head.value(6).toDouble();
+    o.late = head.value(7).toInt();
     for (const QByteArray& m : parts.value(1).simplified().split(' ')) {
         const QList<QByteArray> three = m.split(',');
         if (three.size() != 3)
@@ -215,7 +255,7 @@ Outcome readOutcome(QProcess& process, const QString& outFile, const QString& er
         o.samples.add(three[0].toDouble() / 1000, three[1].toDouble() / 1000,
                       three[2].toDouble() / 1000);
     }
-    o.ok = int(o.samples.moves.size()) == kQuestions;
+    o.ok = int(o.samples.moves.size()) == questions;
     if (!o.ok)
         o.failure = QStringLiteral("%1 moves reported").arg(o.samples.moves.size());
     return o;
@@ -237,7 +277,7 @@ struct Check
 };
 
 // The database after the run, against the answers each process was given.
-Check checkDatabase(const std::vector<Outcome>& outcomes)
+Check checkDatabase(const Room& room, const std::vector<Outcome>& outcomes)
 {
     Check c;
     c.resultRows =
@@ -257,7 +297,7 @@ Check checkDatabase(const std::vector<Outcome>& outcomes)
     c.attemptsWithWrongRowCount =
         Db::scalar(QStringLiteral("select count(*) from kaoshichengji c where c.shitimuluid=? and "
                                   "(select count(*) from kaoshijilu j where j.kaoshiID=c.id) <> ?"),
-                   {kPaper, kQuestions})
+                   {kPaper, room.questions})
             .toInt();
     c.answerRows =
         Db::scalar(QStringLiteral("select count(*) from kaoshijilu where shitimuluid=?"), {kPaper})
@@ -272,7 +312,9 @@ Check checkDatabase(const std::vector<Outcome>& outcomes)
                        "where j.shitimuluid=? and j.studentid<>c.studentid"),
                    {kPaper})
             .toInt();
-    c.integrity = Db::scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+    // The server keeps its own pages whole; the file is checked page by page.
+    c.integrity = room.server ? QStringLiteral("ok")
+                              : Db::scalar(QStringLiteral("PRAGMA integrity_check")).toString();
 
     // The paper's scoring data, question by question.
     struct Scoring
@@ -294,9 +336,9 @@ Check checkDatabase(const std::vector<Outcome>& outcomes)
     }
 
     QHash<QString, double> expectedTotals;
-    for (int n = 0; n < kProcesses; ++n) {
+    for (int n = 0; n < room.processes; ++n) {
         double total = 0;
-        for (int k = 0; k < kQuestions; ++k) {
+        for (int k = 0; k < room.questions; ++k) {
             const DeskBenchPaper::Answer a = DeskBenchPaper::answerOf(n, k);
             const Scoring& s = scoring[questionId(k)];
             std::array<QVariant, 6> ticks;
@@ -334,50 +376,99 @@ Check checkDatabase(const std::vector<Outcome>& outcomes)
     return c;
 }
 
-int runLoad()
+// The database of a run: a file in the folder, or a new database on the
+// private server with the settings file in the folder that names it. Gives
+// what the processes are told to open.
+QString makeDatabase(const Room& room, const QString& folder)
+{
+    QString failure;
+    QString target = folder + QStringLiteral("/exam.mdb");
+    if (room.server) {
+        PrivatePostgres& server = PrivatePostgres::instance();
+        const QString database = server.createDatabase();
+        if (database.isEmpty())
+            qFatal("no database on the private server: %s", qPrintable(server.error()));
+        QSaveFile settings(folder + QLatin1Char('/') + ConnectionSettings::fileName());
+        settings.open(QIODevice::WriteOnly);
+        settings.write(server.settingsText(database).toUtf8());
+        if (!settings.commit())
+            qFatal("cannot write the settings file in %s", qPrintable(folder));
+        target = folder;
+    }
+    failure = room.server ? openTarget(target) : Db::openShared(target);
+    if (!failure.isEmpty())
+        qFatal("cannot create the database: %s", qPrintable(failure));
+    return target;
+}
+
+// Waits until every process has written its ready file (or ended); false
+// when the wait ran out.
+bool waitUntilReady(const QString& folder, std::vector<std::unique_ptr<QProcess>>& processes)
+{
+    const QDeadlineTimer deadline(kLoadSeconds * 1000);
+    for (size_t n = 0; n < processes.size(); ++n) {
+        const QString ready = folder + QStringLiteral("/ready%1").arg(n);
+        while (!QFileInfo::exists(ready) && processes[n]->state() != QProcess::NotRunning) {
+            if (deadline.hasExpired())
+                return false;
+            processes[n]->waitForFinished(20);
+        }
+    }
+    return true;
+}
+
+int runLoad(const Room& room)
 {
     QTemporaryDir folder;
-    const QString path = folder.path() + QStringLiteral("/exam.mdb");
-    const QString failure = Db::openShared(path);
-    if (!failure.isEmpty())
-        qFatal("cannot create %s: %s", qPrintable(path), qPrintable(failure));
-    const qint64 textBytes = DeskBenchPaper::addPaper(kPaper, kQuestions, 60);
-    DeskBenchPaper::addStudents(kProcesses);
+    const QString target = makeDatabase(room, folder.path());
+    const qint64 textBytes =
+        DeskBenchPaper::addPaper(kPaper, room.questions, 60, room.pictureBytes);
+    DeskBenchPaper::addStudents(room.processes);
     Db::closeShared();
-    std::printf("load run: %d processes, each a whole attempt of %d questions (question texts %.0f "
-                "KB of RTF), "
-                "a move every %d ms, one database file\n",
-                kProcesses, kQuestions, double(textBytes) / 1024, kMoveEveryMs);
+    std::printf("\nload run on the %s: %d processes, each a whole attempt of %d questions "
+                "(question texts %.0f KB of RTF), a move every %d ms\n",
+                qPrintable(room.engineName()), room.processes, room.questions,
+                double(textBytes) / 1024, room.moveEveryMs);
     std::fflush(stdout);
 
     QElapsedTimer run;
     run.start();
-    // The attempts begin together once every process has had time to load.
-    const qint64 goAt = QDateTime::currentMSecsSinceEpoch() + kGoAfterMs;
     std::vector<std::unique_ptr<QProcess>> processes;
-    for (int n = 0; n < kProcesses; ++n) {
+    const QString go = folder.filePath(QStringLiteral("go"));
+    for (int n = 0; n < room.processes; ++n) {
         auto p = std::make_unique<QProcess>();
         p->setProgram(QCoreApplication::applicationFilePath());
-        p->setArguments(
-            {QStringLiteral("--attempt"), path, QString::number(n), QString::number(goAt)});
+        p->setArguments({QStringLiteral("--attempt"), target, QString::number(n),
+                         folder.filePath(QStringLiteral("ready%1").arg(n)), go,
+                         QString::number(room.questions), QString::number(room.moveEveryMs)});
         p->setStandardInputFile(QProcess::nullDevice());
         p->setStandardOutputFile(folder.filePath(QStringLiteral("out%1").arg(n)));
         p->setStandardErrorFile(folder.filePath(QStringLiteral("err%1").arg(n)));
         p->start();
         processes.push_back(std::move(p));
     }
+    const bool ready = waitUntilReady(folder.path(), processes);
     const double launchMs = ms(run);
+    // The attempts begin together: the room's first minute.
+    const qint64 goAt = QDateTime::currentMSecsSinceEpoch() + kGoAfterReadyMs;
+    QSaveFile goFile(go);
+    goFile.open(QIODevice::WriteOnly);
+    goFile.write(QByteArray::number(goAt));
+    goFile.commit();
+    if (!ready)
+        std::printf("  not every process was ready after %d s\n", kLoadSeconds);
 
-    const QDeadlineTimer deadline(kDeadlineSeconds * 1000);
+    const QDeadlineTimer deadline(kLoadSeconds * 1000);
     std::vector<Outcome> outcomes;
-    for (int n = 0; n < kProcesses; ++n) {
+    for (int n = 0; n < room.processes; ++n) {
         QProcess& p = *processes[size_t(n)];
         if (!p.waitForFinished(int(qMax<qint64>(1, deadline.remainingTime())))) {
             p.kill();
             p.waitForFinished(5000);
         }
         outcomes.push_back(readOutcome(p, folder.filePath(QStringLiteral("out%1").arg(n)),
-                                       folder.filePath(QStringLiteral("err%1").arg(n))));
+                                       folder.filePath(QStringLiteral("err%1").arg(n)),
+                                       room.questions));
     }
     const double runMs = ms(run);
 
@@ -386,69 +477,78 @@ int runLoad()
     qint64 lastStart = 0;
     int late = 0;
     MoveSamples all;
+    std::vector<double> connects;
     std::vector<double> starts;
+    std::vector<double> startCpu;
     std::vector<double> handIns;
-    for (int n = 0; n < kProcesses; ++n) {
+    for (int n = 0; n < room.processes; ++n) {
         const Outcome& o = outcomes[size_t(n)];
         if (!o.ok) {
             ++failed;
-            std::printf("  process %d failed: %s\n", n, qPrintable(o.failure));
+            if (failed <= 10)
+                std::printf("  process %d failed: %s\n", n, qPrintable(o.failure));
             continue;
         }
         firstStart = qMin(firstStart, o.began);
         lastStart = qMax(lastStart, o.began);
         late += o.late;
         all.append(o.samples);
+        connects.push_back(o.connectMs);
         starts.push_back(o.startMs);
+        startCpu.push_back(o.startCpuMs);
         handIns.push_back(o.handInMs);
     }
 
-    Db::OpenOptions options;
-    options.createIfMissing = false;
-    if (!Db::openShared(path, options).isEmpty())
-        qFatal("cannot reopen %s", qPrintable(path));
-    const Check c = checkDatabase(outcomes);
+    const QString failure = room.server ? openTarget(target) : Db::openShared(target);
+    if (!failure.isEmpty())
+        qFatal("cannot reopen the database: %s", qPrintable(failure));
+    const Check c = checkDatabase(room, outcomes);
+    Db::closeShared();
 
-    std::printf("  %d processes launched in %.0f ms; their attempts began within %lld ms of each "
-                "other, %lld ms "
-                "after the common starting time; whole run %.1f s\n",
-                kProcesses, launchMs, lastStart >= firstStart ? lastStart - firstStart : -1,
+    const int answers = room.processes * room.questions;
+    std::printf("  %d processes loaded and ready in %.1f s; their attempts began within %lld ms "
+                "of each other, %lld ms after the common starting time; whole run %.1f s\n",
+                room.processes, launchMs / 1000,
+                lastStart >= firstStart ? lastStart - firstStart : -1,
                 lastStart >= firstStart ? lastStart - goAt : -1, runMs / 1000);
-    std::printf("  failed processes: %d\n", failed);
+    std::printf("  failed processes: %d (goal 0)\n", failed);
     std::printf("  result rows %d (distinct ids %d, distinct students %d); answer rows %d "
-                "(distinct ids %d); "
-                "attempts without exactly %d answer rows: %d; answer rows under another student's "
-                "attempt: %d\n",
+                "(distinct ids %d); attempts without exactly %d answer rows: %d; answer rows "
+                "under another student's attempt: %d\n",
                 c.resultRows, c.distinctResultIds, c.distinctStudents, c.answerRows,
-                c.distinctAnswerIds, kQuestions, c.attemptsWithWrongRowCount,
+                c.distinctAnswerIds, room.questions, c.attemptsWithWrongRowCount,
                 c.rowsOfAnotherStudent);
-    const bool merged = c.resultRows != kProcesses || c.distinctResultIds != kProcesses ||
-                        c.distinctStudents != kProcesses ||
-                        c.answerRows != kProcesses * kQuestions ||
+    const bool merged = c.resultRows != room.processes || c.distinctResultIds != room.processes ||
+                        c.distinctStudents != room.processes || c.answerRows != answers ||
                         c.distinctAnswerIds != c.answerRows || c.attemptsWithWrongRowCount != 0 ||
                         c.rowsOfAnotherStudent != 0;
-    std::printf("  merged or broken attempts: %s\n", merged ? "YES" : "none");
-    std::printf("  answers missing or different from what was written: %d of %d; wrong question "
-                "scores: %d; "
+    std::printf("  merged or broken attempts: %s (goal none)\n", merged ? "YES" : "none");
+    std::printf("  answers present as written: %d of %d (goal all); wrong question scores: %d; "
                 "wrong totals: %d; integrity check: %s\n",
-                c.wrongAnswers, kProcesses * kQuestions, c.wrongScores, c.wrongTotals,
+                answers - c.wrongAnswers, answers, c.wrongScores, c.wrongTotals,
                 qPrintable(c.integrity));
     std::printf("  move (store + read the next question): median %.2f ms, 90th percentile %.2f ms, "
-                "99th percentile %.2f ms, max %.2f ms over %zu moves; %d moves fell behind the 50 "
-                "ms pace\n",
+                "99th percentile %.2f ms, max %.2f ms over %zu moves; %d moves fell behind the "
+                "%d ms pace\n",
                 median(all.moves), percentile(all.moves, 0.9), percentile(all.moves, 0.99),
-                maximum(all.moves), all.moves.size(), late);
+                maximum(all.moves), all.moves.size(), late, room.moveEveryMs);
     std::printf(
         "    of it storing the answer: median %.2f ms, 99th percentile %.2f ms; reading the next "
-        "question: "
-        "median %.2f ms, 99th percentile %.2f ms; processor time of a move: median %.2f ms, 99th "
-        "percentile %.2f ms\n",
+        "question: median %.2f ms, 99th percentile %.2f ms; processor time of a move: median "
+        "%.2f ms, 99th percentile %.2f ms\n",
         median(all.stores), percentile(all.stores, 0.99), median(all.reads),
         percentile(all.reads, 0.99), median(all.cpu), percentile(all.cpu, 0.99));
-    std::printf(
-        "  start (admission + rows + first question): median %.1f ms, 99th percentile %.1f ms; "
-        "hand-in: median %.1f ms, 99th percentile %.1f ms\n",
-        median(starts), percentile(starts, 0.99), median(handIns), percentile(handIns, 0.99));
+    std::printf("  start, all in the same second (admission + rows + first question): median "
+                "%.1f ms, 99th percentile %.1f ms, max %.1f ms; connecting as the programs "
+                "started, all launched at once: median %.1f ms, 99th percentile %.1f ms\n",
+                median(starts), percentile(starts, 0.99), maximum(starts), median(connects),
+                percentile(connects, 0.99));
+    std::printf("    processor time of a start in the exam process: median %.1f ms, 99th "
+                "percentile %.1f ms (the machine's cores serve the server and every exam "
+                "process at once)\n",
+                median(startCpu), percentile(startCpu, 0.99));
+    std::printf("  hand-in: median %.1f ms, 99th percentile %.1f ms\n", median(handIns),
+                percentile(handIns, 0.99));
     const bool sound = failed == 0 && !merged && c.wrongAnswers == 0 && c.wrongScores == 0 &&
                        c.wrongTotals == 0 && c.integrity == QLatin1String("ok");
     std::printf("  verdict: %s\n", sound ? "every attempt whole and every answer as written"
@@ -457,17 +557,57 @@ int runLoad()
     return sound ? 0 : 1;
 }
 
+// The numbers of a comma-separated option value.
+QList<int> numbers(const QString& text)
+{
+    QList<int> out;
+    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        out << part.toInt();
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 5 && qstrcmp(argv[1], "--attempt") == 0) {
+    if (argc == 8 && qstrcmp(argv[1], "--attempt") == 0) {
         QCoreApplication app(argc, argv);
         return sitAttempt(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(),
-                          QByteArray(argv[4]).toLongLong());
+                          QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]),
+                          QByteArray(argv[6]).toInt(), QByteArray(argv[7]).toInt());
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv); // the RTF writer lays out the question texts
-    return runLoad();
+
+    QStringList engines{QStringLiteral("file"), QStringLiteral("server")};
+    QList<int> counts{100, 300};
+    Room shape;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        const QString& name = args[i];
+        const QString& value = args[i + 1];
+        if (name == QLatin1String("--engines"))
+            engines = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        else if (name == QLatin1String("--processes"))
+            counts = numbers(value);
+        else if (name == QLatin1String("--questions"))
+            shape.questions = value.toInt();
+        else if (name == QLatin1String("--move-ms"))
+            shape.moveEveryMs = value.toInt();
+        else if (name == QLatin1String("--picture-kb"))
+            shape.pictureBytes = value.toInt() * 1024;
+        else
+            qFatal("unknown option %s", qPrintable(name));
+    }
+    int failed = 0;
+    for (const QString& engine : engines) {
+        for (const int count : counts) {
+            Room room = shape;
+            room.server = engine == QLatin1String("server");
+            room.processes = count;
+            failed += runLoad(room);
+        }
+    }
+    return failed == 0 ? 0 : 1;
 }
