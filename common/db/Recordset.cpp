@@ -93,7 +93,15 @@ RecordsetPtr Recordset::open(const QSqlDatabase& db, const QString& sql, const Q
     return rs;
 }
 
-void Recordset::load(const QString& sql, const QVariantList& values)
+RecordsetPtr Recordset::openList(const QSqlDatabase& db, const QString& sql,
+                                 const QVariantList& values, const QStringList& listed)
+{
+    RecordsetPtr rs(new Recordset(db));
+    rs->load(stripSemicolon(sql), values, listed);
+    return rs;
+}
+
+void Recordset::load(const QString& sql, const QVariantList& values, const QStringList& listed)
 {
     if (!isSelect(sql)) {
         Db::exec(m_db, sql, values);
@@ -109,11 +117,18 @@ void Recordset::load(const QString& sql, const QVariantList& values)
         if (record.isEmpty())
             fail(QStringLiteral("没有这个数据表"), sql);
         QStringList selected;
+        const bool onlyListed =
+            !listed.isEmpty() && record.indexOf(Schema::rowVersionColumn()) >= 0;
+        const auto isListed = [&](const QString& name) {
+            return listed.contains(name, Qt::CaseInsensitive) ||
+                   name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0 ||
+                   name.compare(Schema::rowVersionColumn(), Qt::CaseInsensitive) == 0;
+        };
         for (int i = 0; i < record.count(); ++i) {
             const QString name = record.fieldName(i);
             const Schema::Column* col = known ? Schema::column(*known, name) : nullptr;
             const Schema::Kind kind = col ? col->kind : kindOf(name, record.field(i));
-            const bool lazy = kind == Schema::Kind::Binary;
+            const bool lazy = kind == Schema::Kind::Binary || (onlyListed && !isListed(name));
             m_columns.append({name, kind, lazy});
             if (!lazy)
                 selected << name;
@@ -198,7 +213,19 @@ void Recordset::loadFromSqlite(const QString& select, const QString& sql,
         if (!m_columns[i].lazy)
             source[i] = int(names.indexOf(m_columns[i].name));
     m_rows.reserve(read.size());
+    // Usually the set's columns are the statement's, in its order: each row
+    // read becomes the set's row as it is.
+    bool same = names.size() == m_columns.size();
+    for (int i = 0; i < m_columns.size() && same; ++i)
+        same = source[i] == i;
     for (QVector<QVariant>& values : read) {
+        if (same) {
+            Row row;
+            row.values = std::move(values);
+            row.changed.resize(int(m_columns.size()));
+            m_rows.append(std::move(row));
+            continue;
+        }
         Row row;
         row.values.resize(m_columns.size());
         for (int i = 0; i < m_columns.size(); ++i)
@@ -338,11 +365,21 @@ QVariant Recordset::toUser(int column, const QVariant& stored) const
 {
     if (!stored.isValid() || stored.isNull())
         return QVariant();
+    // Values come from the database as doubles, 64-bit integers and text;
+    // the common kinds are taken in place rather than through QVariant's
+    // conversions, which cost more than the rest of a read.
+    const int type = stored.typeId();
     switch (m_columns[column].kind) {
     case Schema::Kind::Number:
-        return stored.typeId() == QMetaType::QString ? QVariant(NumberText::read(stored.toString()))
-                                                     : QVariant(stored.toDouble());
+        if (type == QMetaType::Double)
+            return stored;
+        return type == QMetaType::QString ? QVariant(NumberText::read(stored.toString()))
+                                          : QVariant(stored.toDouble());
     case Schema::Kind::Flag:
+        if (type == QMetaType::Int)
+            return stored;
+        if (type == QMetaType::LongLong)
+            return QVariant(int(*static_cast<const qlonglong*>(stored.constData())));
         return QVariant(stored.toInt());
     case Schema::Kind::DateTime: {
         if (stored.typeId() == QMetaType::QDateTime)
@@ -356,7 +393,7 @@ QVariant Recordset::toUser(int column, const QVariant& stored) const
     case Schema::Kind::Binary:
         return QVariant(stored.toByteArray());
     case Schema::Kind::Text:
-        return QVariant(stored.toString());
+        return type == QMetaType::QString ? stored : QVariant(stored.toString());
     }
     return stored;
 }
@@ -365,14 +402,18 @@ QVariant Recordset::toStored(int column, const QVariant& value) const
 {
     if (!value.isValid() || value.isNull())
         return QVariant();
+    const int type = value.typeId();
     switch (m_columns[column].kind) {
     case Schema::Kind::Number:
-        if (value.typeId() == QMetaType::QString)
+        if (type == QMetaType::Double)
+            return value;
+        if (type == QMetaType::QString)
             return QVariant(NumberText::read(value.toString()));
         return QVariant(value.toDouble());
     case Schema::Kind::Flag:
-        return QVariant(value.typeId() == QMetaType::Bool ? (value.toBool() ? 1 : 0)
-                                                          : value.toInt());
+        if (type == QMetaType::Int)
+            return value;
+        return QVariant(type == QMetaType::Bool ? (value.toBool() ? 1 : 0) : value.toInt());
     case Schema::Kind::DateTime:
         if (value.typeId() == QMetaType::QDateTime)
             return QVariant(value.toDateTime().toString(Schema::dateTimeFormat()));
@@ -382,7 +423,7 @@ QVariant Recordset::toStored(int column, const QVariant& value) const
     case Schema::Kind::Binary:
         return QVariant(value.toByteArray());
     case Schema::Kind::Text:
-        return QVariant(value.toString());
+        return type == QMetaType::QString ? value : QVariant(value.toString());
     }
     return value;
 }
