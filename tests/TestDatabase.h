@@ -76,16 +76,22 @@ public:
     // Makes the database refuse a write from now on, as a full disk would:
     // a trigger named `name` on `table` before `operation` ("INSERT" or
     // "UPDATE"), firing while the portable SQL `condition` holds, failing
-    // with the engine's error text `reason`.
+    // with the engine's error text `reason` and, when given, the server's
+    // error code `code` (which the file's text then carries as the server's
+    // driver shows it).
     static void refuseWrites(const QString& name, const QString& operation, const QString& table,
                              const QString& condition = QStringLiteral("1 = 1"),
-                             const QString& reason = QStringLiteral("disk full"))
+                             const QString& reason = QStringLiteral("disk full"),
+                             const QString& code = QString())
     {
         if (Dialect::engineOf(Db::SharedConnection()) == Dialect::Engine::Server) {
+            const QString errcode =
+                code.isEmpty() ? QString()
+                               : QStringLiteral(" USING ERRCODE = '") + code + QLatin1Char('\'');
             Db::exec(QStringLiteral("CREATE FUNCTION ") + name +
                      QStringLiteral("_fn() RETURNS trigger AS $$ BEGIN IF ") + condition +
-                     QStringLiteral(" THEN RAISE EXCEPTION '") + reason +
-                     QStringLiteral("'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql"));
+                     QStringLiteral(" THEN RAISE EXCEPTION '") + reason + QLatin1Char('\'') +
+                     errcode + QStringLiteral("; END IF; RETURN NEW; END $$ LANGUAGE plpgsql"));
             Db::exec(QStringLiteral("CREATE TRIGGER ") + name + QStringLiteral(" BEFORE ") +
                      operation + QStringLiteral(" ON ") + table +
                      QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION ") + name +
@@ -94,6 +100,7 @@ public:
             Db::exec(QStringLiteral("CREATE TRIGGER ") + name + QStringLiteral(" BEFORE ") +
                      operation + QStringLiteral(" ON ") + table + QStringLiteral(" WHEN ") +
                      condition + QStringLiteral(" BEGIN SELECT RAISE(ABORT, '") + reason +
+                     (code.isEmpty() ? QString() : QStringLiteral(" (") + code + QLatin1Char(')')) +
                      QStringLiteral("'); END"));
         }
     }

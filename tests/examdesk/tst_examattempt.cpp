@@ -32,6 +32,7 @@ private slots:
     void safetyCopyOnlyWhenChanged();
     void machinesStartingAtOnceMakeOneAttempt();
     void startIsAllOrNothing();
+    void startBrokenOffByAConflictStartsAgain();
     void handInIsAllOrNothing();
 
 private:
@@ -401,6 +402,45 @@ void tst_examattempt::startIsAllOrNothing()
     QCOMPARE(again.admit(QStringLiteral("s1"), QStringLiteral("P1")), Admission::Admitted);
     QCOMPARE(again.start(QDateTime::currentDateTime()), Admission::Admitted);
     QCOMPARE(Db::scalar(QStringLiteral("select count(*) from kaoshijilu")).toInt(), 4);
+}
+
+void tst_examattempt::startBrokenOffByAConflictStartsAgain()
+{
+    addStudent(QStringLiteral("s1"));
+    addStudent(QStringLiteral("s2"));
+    addPaper(QStringLiteral("P1"));
+    for (int i = 1; i <= 2; ++i)
+        addQuestion(QStringLiteral("P1"), i, {});
+    // Every start of s2 is broken off as the server breaks off one of two
+    // starts that wait for each other: tried a few times, then the error.
+    const QString deadlock = QStringLiteral("deadlock detected");
+    TestDatabase::refuseWrites(
+        QStringLiteral("conflict"), QStringLiteral("INSERT"), QStringLiteral("kaoshichengji"),
+        QStringLiteral("NEW.studentid = 's2'"), deadlock, QStringLiteral("40P01"));
+    ExamAttempt refused;
+    QCOMPARE(refused.admit(QStringLiteral("s2"), QStringLiteral("P1")), Admission::Admitted);
+    QVERIFY_THROWS_EXCEPTION(DbError, refused.start(QDateTime::currentDateTime()));
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from kaoshichengji")).toInt(), 0);
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from kaoshijilu")).toInt(), 0);
+    TestDatabase::allowWrites(QStringLiteral("conflict"), QStringLiteral("kaoshichengji"));
+
+    // On the server a start broken off once starts again and is whole: a
+    // counter that no rollback takes back lets the first start fail only.
+    if (TestDatabase::onServer()) {
+        Db::exec(QStringLiteral("CREATE SEQUENCE starts_tried"));
+        TestDatabase::refuseWrites(
+            QStringLiteral("once"), QStringLiteral("INSERT"), QStringLiteral("kaoshichengji"),
+            QStringLiteral("nextval('starts_tried') = 1"), deadlock, QStringLiteral("40P01"));
+        ExamAttempt once;
+        QCOMPARE(once.admit(QStringLiteral("s1"), QStringLiteral("P1")), Admission::Admitted);
+        QCOMPARE(once.start(QDateTime::currentDateTime()), Admission::Admitted);
+        QCOMPARE(Db::scalar(QStringLiteral("select last_value from starts_tried")).toInt(), 2);
+        QCOMPARE(Db::scalar(QStringLiteral("select count(*) from kaoshichengji")).toInt(), 1);
+        QCOMPARE(Db::scalar(QStringLiteral("select count(*) from kaoshijilu where kaoshiID = ?"),
+                            {once.attemptId()})
+                     .toInt(),
+                 2);
+    }
 }
 
 void tst_examattempt::handInIsAllOrNothing()
