@@ -42,22 +42,24 @@ QString stripSemicolon(QString sql)
     return sql;
 }
 
-// The kind a column of a read-only set has: the kind the schema gives that
-// name when every table that has it agrees, else what the driver reports.
-Schema::Kind kindOf(const QString& name, const QSqlField& field)
+// The kind the schema gives a column name when every table that has it
+// agrees.
+std::optional<Schema::Kind> schemaKind(const QString& name)
 {
     std::optional<Schema::Kind> found;
-    bool ambiguous = false;
     for (const Schema::Table& t : Schema::tables()) {
         if (const Schema::Column* col = Schema::column(t, name)) {
             if (found && *found != col->kind)
-                ambiguous = true;
+                return std::nullopt;
             found = col->kind;
         }
     }
-    if (found && !ambiguous)
-        return *found;
-    switch (field.metaType().id()) {
+    return found;
+}
+
+Schema::Kind kindOfType(int metaType)
+{
+    switch (metaType) {
     case QMetaType::QByteArray:
         return Schema::Kind::Binary;
     case QMetaType::Double:
@@ -68,6 +70,32 @@ Schema::Kind kindOf(const QString& name, const QSqlField& field)
     default:
         return Schema::Kind::Text;
     }
+}
+
+// The kind a column of a read-only set has: the schema's for its name,
+// else what the driver reports.
+Schema::Kind kindOf(const QString& name, const QSqlField& field)
+{
+    return schemaKind(name).value_or(kindOfType(field.metaType().id()));
+}
+
+// The same for a set read straight through SQLite: the column's declared
+// type, or for an expression the type of its first value.
+Schema::Kind kindOf(const QString& name, const QString& declared, const QVariant& first)
+{
+    if (const auto known = schemaKind(name))
+        return *known;
+    const QString type = declared.toLower();
+    if (type.contains(QLatin1String("int")))
+        return Schema::Kind::Flag;
+    if (type.contains(QLatin1String("real")) || type.contains(QLatin1String("double")) ||
+        type.contains(QLatin1String("float")) || type.contains(QLatin1String("numeric")))
+        return Schema::Kind::Number;
+    if (type.contains(QLatin1String("blob")))
+        return Schema::Kind::Binary;
+    if (!type.isEmpty())
+        return Schema::Kind::Text;
+    return kindOfType(first.typeId());
 }
 
 QVariant fromDriver(const QVariant& v)
@@ -148,7 +176,7 @@ void Recordset::load(const QString& sql, const QVariantList& values, const QStri
         }
     }
 
-    if (!m_table.isEmpty() && SqliteWrites::available(m_db)) {
+    if (SqliteWrites::available(m_db)) {
         loadFromSqlite(select, sql, values);
         return;
     }
@@ -203,15 +231,25 @@ void Recordset::loadFromSqlite(const QString& select, const QString& sql,
                                const QVariantList& values)
 {
     QStringList names;
+    QStringList declared;
     QVector<QVector<QVariant>> read;
-    const SqliteWrites::Result result = SqliteWrites::select(m_db, select, values, names, read);
+    const SqliteWrites::Result result =
+        SqliteWrites::select(m_db, select, values, names, read, &declared);
     if (!result.ok)
         fail(result.error, sql);
+    if (m_columns.isEmpty()) {
+        // A join or an expression: the columns are the statement's.
+        for (int i = 0; i < names.size(); ++i)
+            m_columns.append(
+                {names[i],
+                 kindOf(names[i], declared[i], read.isEmpty() ? QVariant() : read.first().at(i)),
+                 false});
+    }
     indexColumns();
     QVector<int> source(m_columns.size(), -1);
     for (int i = 0; i < m_columns.size(); ++i)
         if (!m_columns[i].lazy)
-            source[i] = int(names.indexOf(m_columns[i].name));
+            source[i] = m_table.isEmpty() ? i : int(names.indexOf(m_columns[i].name));
     m_rows.reserve(read.size());
     // Usually the set's columns are the statement's, in its order: each row
     // read becomes the set's row as it is.

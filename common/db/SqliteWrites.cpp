@@ -166,7 +166,7 @@ Result run(const QSqlDatabase& db, const QString& sql, const QVariantList& value
 }
 
 Result select(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
-              QStringList& names, QVector<QVector<QVariant>>& rows)
+              QStringList& names, QVector<QVector<QVariant>>& rows, QStringList* declaredTypes)
 {
     Result result;
     sqlite3* handle = handleOf(db);
@@ -181,6 +181,11 @@ Result select(const QSqlDatabase& db, const QString& sql, const QVariantList& va
     names.clear();
     for (int c = 0; c < count; ++c)
         names << QString::fromUtf8(sqlite3_column_name(st, c));
+    if (declaredTypes) {
+        declaredTypes->clear();
+        for (int c = 0; c < count; ++c)
+            *declaredTypes << QString::fromUtf8(sqlite3_column_decltype(st, c));
+    }
     int rc = bindAll(st, values);
     if (rc == SQLITE_OK) {
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
