@@ -1,5 +1,7 @@
 #include "common/db/DbError.h"
 
+#include "common/db/Dialect.h"
+
 #include <QRegularExpression>
 
 DbError::DbError(const QString& table, const QString& reason, const QString& statement)
@@ -14,7 +16,8 @@ QString DbError::message() const
     QString reason = m_reason;
     // The engine's words for the failures a user meets, said plainly.
     if (reason.contains(QLatin1String("database is locked"), Qt::CaseInsensitive) ||
-        reason.contains(QLatin1String("busy"), Qt::CaseInsensitive))
+        reason.contains(QLatin1String("busy"), Qt::CaseInsensitive) ||
+        Dialect::isPassingConflict(reason))
         reason = QStringLiteral("数据库正被其他计算机使用，请稍后再试（") + m_reason +
                  QStringLiteral("）");
     else if (reason.contains(QLatin1String("UNIQUE constraint"), Qt::CaseInsensitive) ||

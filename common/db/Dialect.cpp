@@ -68,8 +68,10 @@ bool isIdCollision(const QSqlError& error)
 
 bool isPassingConflict(const QString& reason)
 {
-    // PostgreSQL's codes for "deadlock detected" and "could not serialize access".
-    return reason.contains(QLatin1String("(40P01)")) || reason.contains(QLatin1String("(40001)"));
+    // PostgreSQL's codes for "deadlock detected", "could not serialize
+    // access" and "lock timeout".
+    return reason.contains(QLatin1String("(40P01)")) || reason.contains(QLatin1String("(40001)")) ||
+           reason.contains(QLatin1String("(55P03)"));
 }
 
 void lockSchemaChanges(const QSqlDatabase& db)

@@ -30,6 +30,8 @@ private slots:
     void unopenableFiles_data();
     void unopenableFiles();
     void lockedFileIsReported();
+    void conflictsWithOtherMachinesAreSaidPlainly_data();
+    void conflictsWithOtherMachinesAreSaidPlainly();
     void idsNeverMergeAcrossProcesses();
     void twoProgramsCreateOneSchemaOnAnEmptyServer();
     void serverDatabaseWithOtherTablesIsRefused();
@@ -337,6 +339,35 @@ void tst_database::lockedFileIsReported()
     QVERIFY(!Db::hasSharedConnection());
     Db::closeNamed(QStringLiteral("holder"));
     QCOMPARE(Db::openShared(db.path()), QString());
+}
+
+void tst_database::conflictsWithOtherMachinesAreSaidPlainly_data()
+{
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("otherMachine");
+    QTest::newRow("file locked") << "database is locked" << true;
+    QTest::newRow("file busy") << "database table is busy" << true;
+    QTest::newRow("server deadlock")
+        << "ERROR:  deadlock detected\nDETAIL:  Process 1 waits for ShareLock on transaction "
+           "2.\n(40P01) QPSQL: Unable to create query"
+        << true;
+    QTest::newRow("server serialization")
+        << "ERROR:  could not serialize access due to concurrent update\n(40001)" << true;
+    QTest::newRow("server lock timeout")
+        << "ERROR:  canceling statement due to lock timeout\n(55P03)" << true;
+    QTest::newRow("server disk full") << "ERROR:  could not extend file\n(53100)" << false;
+    QTest::newRow("file disk full") << "database or disk is full" << false;
+}
+
+void tst_database::conflictsWithOtherMachinesAreSaidPlainly()
+{
+    QFETCH(QString, reason);
+    QFETCH(bool, otherMachine);
+    const QString shown = DbError(QStringLiteral("kaoshijilu"), reason).message();
+    QCOMPARE(shown.contains(QStringLiteral("数据库正被其他计算机使用")), otherMachine);
+    // The engine's own words stay in the message, for whoever looks into it.
+    QVERIFY(shown.contains(reason));
+    QVERIFY(shown.contains(QStringLiteral("kaoshijilu")));
 }
 
 void tst_database::idsNeverMergeAcrossProcesses()
