@@ -48,6 +48,9 @@ private:
     Geometry geometry(const QString& window);
     void click(const QString& window, QPoint at);
     static QPoint centreOf(QWidget* window, QWidget* child);
+    // Shows the copy at the size of the program's window; false when it
+    // does not come up.
+    bool showReplica(QWidget* replica, const QString& window);
     QString newWindow(const QString& name, const QStringList& known);
     QString clipboardPicture();
     int storedItems();
@@ -161,6 +164,13 @@ QPoint tst_library_e2e::centreOf(QWidget* window, QWidget* child)
     return child->mapTo(window, child->rect().center());
 }
 
+bool tst_library_e2e::showReplica(QWidget* replica, const QString& window)
+{
+    replica->resize(geometry(window).size);
+    replica->show();
+    return QTest::qWaitForWindowExposed(replica);
+}
+
 QString tst_library_e2e::newWindow(const QString& name, const QStringList& known)
 {
     QElapsedTimer timer;
@@ -209,14 +219,11 @@ void tst_library_e2e::batchFindAndCopy()
     QVERIFY2(!main.isEmpty(), qPrintable(m_programs.diagnosis(m_admin)));
 
     // "考题管理" > "试题制作素材管理" with the mouse.
-    const Geometry mainAt = geometry(main);
     mainform replicaMain;
-    replicaMain.resize(mainAt.size);
     for (QMenu* menu : {replicaMain.qiantaiyingye, replicaMain.xueshengguanli,
                         replicaMain.yingyeshezhi, replicaMain.xitongguanli})
         menu->menuAction()->setVisible(true);
-    replicaMain.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&replicaMain));
+    QVERIFY(showReplica(&replicaMain, main));
     QMenuBar* bar = replicaMain.menuBar();
     const QRect title = bar->actionGeometry(replicaMain.qiantaiyingye->menuAction());
     click(main, bar->mapTo(&replicaMain, title.center()));
@@ -231,9 +238,7 @@ void tst_library_e2e::batchFindAndCopy()
     const QString browser = newWindow(QStringLiteral("素材"), {});
     QVERIFY2(!browser.isEmpty(), qPrintable(m_x.windowNames()));
     sucai replicaBrowser;
-    replicaBrowser.resize(geometry(browser).size);
-    replicaBrowser.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&replicaBrowser));
+    QVERIFY(showReplica(&replicaBrowser, browser));
 
     // "添加素材", then the folder pics of the home folder in the tree, both
     // files of its list, and "批量保存" answered Yes.
@@ -241,9 +246,7 @@ void tst_library_e2e::batchFindAndCopy()
     const QString import = newWindow(QStringLiteral("素材"), {browser});
     QVERIFY2(!import.isEmpty(), qPrintable(m_x.windowNames()));
     inputsucai replicaImport;
-    replicaImport.resize(geometry(import).size);
-    replicaImport.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&replicaImport));
+    QVERIFY(showReplica(&replicaImport, import));
     m_x.key(import, QStringLiteral("Right")); // the tree has the focus: open the home folder
     QThread::msleep(800);
     m_x.key(import, QStringLiteral("Down"));
@@ -327,17 +330,13 @@ void tst_library_e2e::paperFoundAndPrinted()
 
     // The quick-start button "录入试题" opens the paper search.
     mainform replicaMain;
-    replicaMain.resize(geometry(main).size);
-    replicaMain.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&replicaMain));
+    QVERIFY(showReplica(&replicaMain, main));
     click(main, centreOf(&replicaMain, replicaMain.Command1.at(1)));
     replicaMain.hide();
     const QString search = newWindow(QStringLiteral("^查询试题$"), {});
     QVERIFY2(!search.isEmpty(), qPrintable(m_programs.diagnosis(m_admin)));
     chaxunshitimulu replicaSearch;
-    replicaSearch.resize(geometry(search).size);
-    replicaSearch.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&replicaSearch));
+    QVERIFY(showReplica(&replicaSearch, search));
 
     // "考试描述" ticked, e2e typed, Alt+Q; the one paper found is clicked and
     // handed to paper printing.
@@ -359,9 +358,7 @@ void tst_library_e2e::paperFoundAndPrinted()
     // "开始生成Word格式试卷": the document is written to the documents folder
     // and handed to the desktop's opener.
     printshijuan replicaPrinting;
-    replicaPrinting.resize(geometry(printing).size);
-    replicaPrinting.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&replicaPrinting));
+    QVERIFY(showReplica(&replicaPrinting, printing));
     const QPoint generate = centreOf(&replicaPrinting, replicaPrinting.Command1);
     click(printing, generate);
     const QString documents = QDir(m_home).filePath(QStringLiteral("Documents"));
