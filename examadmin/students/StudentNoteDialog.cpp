@@ -4,6 +4,7 @@
 #include "common/ui/DataGrid.h"
 #include "common/util/Messages.h"
 #include "common/util/NewId.h"
+#include "examadmin/shell/AdminWindows.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -106,16 +107,7 @@ bool StudentNoteDialog::addRow(const QList<QPair<QString, QVariant>>& values)
     return true;
 }
 
-// A row changed or deleted elsewhere meanwhile is reported.
 void StudentNoteDialog::Command2_Click()
 {
-    if (!m_rows || m_rows->RecordCount() == 0 || DataGrid1->currentRow() < 0)
-        return;
-    if (!Messages::ask(QStringLiteral("您确认删除当前纪录吗？")))
-        return;
-    try {
-        DataGrid1->deleteCurrentRow();
-    } catch (const DbError& error) {
-        Messages::show(error.message(), QString(), Messages::Icon::Warning);
-    }
+    AdminWindows::deleteCurrentRow(DataGrid1);
 }
