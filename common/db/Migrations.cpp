@@ -115,10 +115,20 @@ void indexResultTimes(const QSqlDatabase& db)
                      "(kaoshishijian, id)"));
 }
 
+// Version 4: a question search lists thousands of questions whose rows hold
+// long texts and pictures. The columns the list reads and filters on are
+// indexed together in the list's order, so a search reads the index alone
+// and never the pages of the rows.
+void indexQuestionList(const QSqlDatabase& db)
+{
+    Db::exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_shiti_list ON shiti (id, banben, "
+                                "shitimiaoshu, nianji, ceshizhishidian, kebie)"));
+}
+
 const QList<std::function<void(const QSqlDatabase&)>>& steps()
 {
     static const QList<std::function<void(const QSqlDatabase&)>> all{
-        createEverything, rowVersionsAndOneAttempt, indexResultTimes};
+        createEverything, rowVersionsAndOneAttempt, indexResultTimes, indexQuestionList};
     return all;
 }
 

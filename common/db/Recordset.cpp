@@ -93,7 +93,15 @@ RecordsetPtr Recordset::open(const QSqlDatabase& db, const QString& sql, const Q
     return rs;
 }
 
-void Recordset::load(const QString& sql, const QVariantList& values)
+RecordsetPtr Recordset::openList(const QSqlDatabase& db, const QString& sql,
+                                 const QVariantList& values, const QStringList& listed)
+{
+    RecordsetPtr rs(new Recordset(db));
+    rs->load(stripSemicolon(sql), values, listed);
+    return rs;
+}
+
+void Recordset::load(const QString& sql, const QVariantList& values, const QStringList& listed)
 {
     if (!isSelect(sql)) {
         Db::exec(m_db, sql, values);
@@ -109,11 +117,18 @@ void Recordset::load(const QString& sql, const QVariantList& values)
         if (record.isEmpty())
             fail(QStringLiteral("没有这个数据表"), sql);
         QStringList selected;
+        const bool onlyListed =
+            !listed.isEmpty() && record.indexOf(Schema::rowVersionColumn()) >= 0;
+        const auto isListed = [&](const QString& name) {
+            return listed.contains(name, Qt::CaseInsensitive) ||
+                   name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0 ||
+                   name.compare(Schema::rowVersionColumn(), Qt::CaseInsensitive) == 0;
+        };
         for (int i = 0; i < record.count(); ++i) {
             const QString name = record.fieldName(i);
             const Schema::Column* col = known ? Schema::column(*known, name) : nullptr;
             const Schema::Kind kind = col ? col->kind : kindOf(name, record.field(i));
-            const bool lazy = kind == Schema::Kind::Binary;
+            const bool lazy = kind == Schema::Kind::Binary || (onlyListed && !isListed(name));
             m_columns.append({name, kind, lazy});
             if (!lazy)
                 selected << name;

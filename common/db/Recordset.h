@@ -40,6 +40,14 @@ class Recordset : public QObject
 public:
     static std::shared_ptr<Recordset> open(const QSqlDatabase& db, const QString& sql,
                                            const QVariantList& values = {});
+    // A search's list over a table with a row version: only the `listed`
+    // columns (with the id and the version) are read with the rows, the
+    // others are fetched when asked for, as long binary values are. The
+    // version alone tells whether someone changed a row, so writes stay
+    // checked. Over other tables every column is read, as open() does.
+    static std::shared_ptr<Recordset> openList(const QSqlDatabase& db, const QString& sql,
+                                               const QVariantList& values,
+                                               const QStringList& listed);
     ~Recordset() override;
 
     int RecordCount() const { return int(m_rows.size()); }
@@ -104,7 +112,7 @@ private:
     {
         QString name;
         Schema::Kind kind;
-        bool lazy; // long binary, fetched when read
+        bool lazy; // long binary (or not listed), fetched when read
     };
     struct Row
     {
@@ -115,7 +123,7 @@ private:
     };
 
     Recordset(const QSqlDatabase& db);
-    void load(const QString& sql, const QVariantList& values);
+    void load(const QString& sql, const QVariantList& values, const QStringList& listed = {});
     void indexColumns();
     void loadFromSqlite(const QString& select, const QString& sql, const QVariantList& values);
     int requireColumn(const QString& name) const;

@@ -1,5 +1,6 @@
 #include "common/db/SqlFilter.h"
 
+#include "common/db/Database.h"
 #include "common/db/DbError.h"
 #include "common/db/Schema.h"
 
@@ -84,4 +85,9 @@ QString SqlFilter::sql() const
 RecordsetPtr SqlFilter::open() const
 {
     return OpenRecordset(sql(), m_values);
+}
+
+RecordsetPtr SqlFilter::openList(const QStringList& listed) const
+{
+    return Recordset::openList(Db::SharedConnection(), sql(), m_values, listed);
 }

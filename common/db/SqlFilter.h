@@ -32,6 +32,9 @@ public:
     QString sql() const;
     const QVariantList& values() const { return m_values; }
     RecordsetPtr open() const;
+    // The same as a search's list that reads only these columns with the
+    // rows (Recordset::openList).
+    RecordsetPtr openList(const QStringList& listed) const;
 
     // The text with LIKE's wildcards and the escape character escaped.
     static QString escapeLike(const QString& text);

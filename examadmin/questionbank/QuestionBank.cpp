@@ -19,7 +19,11 @@ RecordsetPtr find(const Search& search)
     if (filter.isEmpty())
         return nullptr;
     filter.orderBy(QStringLiteral("id"));
-    return filter.open();
+    // A bank holds thousands of questions: the list reads what it shows,
+    // the rest of a row (its text, choices, marks) is read when the row is
+    // previewed or added to a paper.
+    return filter.openList({QStringLiteral("shitimiaoshu"), QStringLiteral("nianji"),
+                            QStringLiteral("ceshizhishidian")});
 }
 
 RecordsetPtr none()

@@ -31,6 +31,7 @@ private slots:
     void longBinaryIsFetchedWhenRead();
     void longValuesChangedElsewhereAreNotOverwritten_data();
     void longValuesChangedElsewhereAreNotOverwritten();
+    void listReadsOnlyListedColumnsAndStaysChecked();
     void joinsAreReadOnly();
     void nonSelectStatementRuns();
     void insertWithTakenIssuedIdDrawsAFreshOne();
@@ -330,6 +331,48 @@ void tst_recordset::longValuesChangedElsewhereAreNotOverwritten()
     fresh->setField(myColumn, QByteArray("mine"));
     fresh->Update();
     QCOMPARE(stored(myColumn), QByteArray("mine"));
+}
+
+void tst_recordset::listReadsOnlyListedColumnsAndStaysChecked()
+{
+    Db::exec(QStringLiteral("insert into shiti (id, shitimiaoshu, kebie, zongdefen) values "
+                            "('q1', '期中', '数学', 5), ('q2', '期末', '语文', 3)"));
+    SqlFilter filter(QStringLiteral("select * from shiti"));
+    filter.contains(QStringLiteral("shitimiaoshu"), QStringLiteral("期"));
+    filter.orderBy(QStringLiteral("id"));
+    RecordsetPtr list = filter.openList({QStringLiteral("shitimiaoshu")});
+    QCOMPARE(list->RecordCount(), 2);
+
+    // Changed behind the list's back: a listed column keeps the value read,
+    // a column left out is read when asked for, so it shows the new one.
+    Db::exec(QStringLiteral("update shiti set shitimiaoshu = '改', kebie = '英语', banben = "
+                            "banben + 1 where id = 'q1'"));
+    QCOMPARE(list->Fields(QStringLiteral("shitimiaoshu")).toString(), QStringLiteral("期中"));
+    QCOMPARE(list->Fields(QStringLiteral("kebie")).toString(), QStringLiteral("英语"));
+    QCOMPARE(list->Fields(QStringLiteral("zongdefen")).toDouble(), 5.0);
+
+    // The row changed since the list read it: a write is refused.
+    list->setField(QStringLiteral("zongdefen"), 9);
+    QVERIFY_THROWS_EXCEPTION(DbError, list->Update());
+    list->CancelUpdate();
+    QCOMPARE(Db::scalar(QStringLiteral("select zongdefen from shiti where id='q1'")).toDouble(),
+             5.0);
+
+    // An unchanged row is written, its unlisted columns included.
+    list->MoveNext();
+    list->setField(QStringLiteral("zongdefen"), 4);
+    list->Update();
+    QCOMPARE(list->Fields(QStringLiteral("zongdefen")).toDouble(), 4.0);
+    QCOMPARE(Db::scalar(QStringLiteral("select zongdefen from shiti where id='q2'")).toDouble(),
+             4.0);
+
+    // A table without a row version is read whole: its writes compare every column.
+    addTeacher(QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("旧"));
+    RecordsetPtr teachers = Recordset::openList(
+        Db::SharedConnection(), QStringLiteral("select * from teacher where id = ?"),
+        {QStringLiteral("1")}, {QStringLiteral("loginname")});
+    Db::exec(QStringLiteral("update teacher set chineseName = '新' where id = '1'"));
+    QCOMPARE(teachers->Fields(QStringLiteral("chineseName")).toString(), QStringLiteral("旧"));
 }
 
 void tst_recordset::joinsAreReadOnly()
