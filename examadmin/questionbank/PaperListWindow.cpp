@@ -8,12 +8,22 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-void PaperListWindow::makeListAndCommands(const QList<GridColumn>& columns,
+void PaperListWindow::makeListAndCommands(const QList<GridColumn>& leading,
+                                          const QList<GridColumn>& trailing,
                                           const QStringList& captions)
 {
     DataGrid1 = new DataGrid(this);
     DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
-    DataGrid1->setColumns(columns);
+    DataGrid1->setColumns(
+        leading +
+        QList<GridColumn>{{QStringLiteral("考试年级"), QStringLiteral("kaoshinianji")},
+                          {QStringLiteral("出题老师"), QStringLiteral("chutilaoshi"), {}, 90},
+                          {QStringLiteral("考试级别"), QStringLiteral("kaoshijibie")},
+                          {QStringLiteral("出题时间"), QStringLiteral("chutishijian"), {}, 140},
+                          {QStringLiteral("题目科别"), QStringLiteral("timukebie")},
+                          {QStringLiteral("考试类型"), QStringLiteral("kaoshileixing")},
+                          {QStringLiteral("总分数"), QStringLiteral("zongfenshu")}} +
+        trailing);
     QPushButton** commands[] = {&Command1, &Command2, &Command3, &Command4, &Command5};
     for (int i = 0; i < 5; ++i)
         *commands[i] = BankWidgets::command(

@@ -35,10 +35,13 @@ public:
 protected:
     using QWidget::QWidget;
 
-    // Makes the list with its columns and the five commands with their
-    // captions, in this order; Command4 stays disabled while paper printing
-    // is not part of the program.
-    void makeListAndCommands(const QList<GridColumn>& columns, const QStringList& captions);
+    // Makes the list and the five commands with their captions, in this
+    // order; Command4 stays disabled while paper printing is not part of the
+    // program. The list shows the window's leading columns, then the paper's
+    // grade, teacher, level, time written, subject, exam type and total,
+    // then the window's trailing columns.
+    void makeListAndCommands(const QList<GridColumn>& leading, const QList<GridColumn>& trailing,
+                             const QStringList& captions);
     // True when the list shows a paper and one of its rows is current.
     bool hasCurrent() const;
 

@@ -34,14 +34,8 @@ chaxunshitimulu::chaxunshitimulu(QWidget* parent) : PaperListWindow(parent)
     shitimiaoshu = textField("shitimiaoshu", this);
 
     makeListAndCommands({{QStringLiteral("试卷号"), QStringLiteral("id"), {}, 160},
-                         {QStringLiteral("试卷描述"), QStringLiteral("shitimiaoshu"), {}, 170},
-                         {QStringLiteral("考试年级"), QStringLiteral("kaoshinianji")},
-                         {QStringLiteral("出题老师"), QStringLiteral("chutilaoshi"), {}, 90},
-                         {QStringLiteral("考试级别"), QStringLiteral("kaoshijibie")},
-                         {QStringLiteral("出题时间"), QStringLiteral("chutishijian"), {}, 140},
-                         {QStringLiteral("题目科别"), QStringLiteral("timukebie")},
-                         {QStringLiteral("考试类型"), QStringLiteral("kaoshileixing")},
-                         {QStringLiteral("总分数"), QStringLiteral("zongfenshu")}},
+                         {QStringLiteral("试卷描述"), QStringLiteral("shitimiaoshu"), {}, 170}},
+                        {},
                         {QStringLiteral("查询(&Q)"), QStringLiteral("删除"),
                          QStringLiteral("输入当前考试项的题目"),
                          QStringLiteral("生成当前考试的Word格式试卷"), QStringLiteral("ESC退出")});

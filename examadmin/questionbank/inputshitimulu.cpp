@@ -43,15 +43,8 @@ inputshitimulu::inputshitimulu(QWidget* parent) : PaperListWindow(parent)
     Label14->setObjectName(QStringLiteral("Label14"));
     Label14->setWordWrap(true);
 
-    makeListAndCommands({{QStringLiteral("试题描述"), QStringLiteral("shitimiaoshu"), {}, 170},
-                         {QStringLiteral("考试年级"), QStringLiteral("kaoshinianji")},
-                         {QStringLiteral("出题老师"), QStringLiteral("chutilaoshi"), {}, 90},
-                         {QStringLiteral("考试级别"), QStringLiteral("kaoshijibie")},
-                         {QStringLiteral("出题时间"), QStringLiteral("chutishijian"), {}, 140},
-                         {QStringLiteral("题目科别"), QStringLiteral("timukebie")},
-                         {QStringLiteral("考试类型"), QStringLiteral("kaoshileixing")},
-                         {QStringLiteral("总分数"), QStringLiteral("zongfenshu")},
-                         {QStringLiteral("及格分数线"), QStringLiteral("jigefenshu")},
+    makeListAndCommands({{QStringLiteral("试题描述"), QStringLiteral("shitimiaoshu"), {}, 170}},
+                        {{QStringLiteral("及格分数线"), QStringLiteral("jigefenshu")},
                          {QStringLiteral("良好分数线"), QStringLiteral("lianghaofenshu")},
                          {QStringLiteral("优秀分数线"), QStringLiteral("youxiufenshu")},
                          {QStringLiteral("考试时间"), QStringLiteral("kaoshishijian")}},
