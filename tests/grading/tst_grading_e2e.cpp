@@ -38,15 +38,7 @@ void tst_grading_e2e::initTestCase()
         m_programs.setUp({QStringLiteral(EXAMDESK_BIN), QStringLiteral(EXAMADMIN_BIN)});
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QVERIFY(Db::openShared(m_programs.database()).isEmpty());
-    addStudent(QStringLiteral("20260001"), QStringLiteral("张三"));
-    addPaper(QStringLiteral("202612130001"));
-    Question single;
-    single.correct = {0, 1, 0, 0, 0, 0};
-    Question essay;
-    essay.type = QStringLiteral("问答题");
-    essay.correct = {0, 0, 0, 0, 0, 0};
-    addQuestion(QStringLiteral("202612130001"), 1, single);
-    addQuestion(QStringLiteral("202612130001"), 2, essay);
+    addStudentAndChoiceEssayPaper();
     Db::closeShared();
 }
 
