@@ -192,6 +192,9 @@ void benchBulkChange(const QString& path, int students)
     const QString target = QStringLiteral("升级后");
     for (int r = 0; r < kBulkRounds; ++r) {
         const QString g = grade(r);
+        // Both sides start from rows just rewritten, so neither finds the
+        // other's pages warmer in the file cache.
+        Db::exec(QStringLiteral("update student set nianji = ? where nianji = ?"), {g, g});
         RecordsetPtr rs = gradeQuery(g).open();
         QElapsedTimer t;
         t.start();

@@ -323,6 +323,15 @@ QSqlRecord tableRecord(const QSqlDatabase& db, const QString& table)
 
 void exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
+    // On the database file a statement goes straight through SQLite and is
+    // prepared once: the BEGIN and COMMIT around every start and hand-in of
+    // an exam are among them.
+    if (SqliteWrites::available(db)) {
+        const SqliteWrites::Result result = SqliteWrites::run(db, sql, values);
+        if (!result.ok)
+            throw DbError(DbError::tableOf(sql), result.error, sql);
+        return;
+    }
     QSqlQuery q(db);
     // A statement without values runs as it stands: the server cannot
     // prepare transaction control or table definitions.

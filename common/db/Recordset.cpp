@@ -42,22 +42,24 @@ QString stripSemicolon(QString sql)
     return sql;
 }
 
-// The kind a column of a read-only set has: the kind the schema gives that
-// name when every table that has it agrees, else what the driver reports.
-Schema::Kind kindOf(const QString& name, const QSqlField& field)
+// The kind the schema gives a column name when every table that has it
+// agrees.
+std::optional<Schema::Kind> schemaKind(const QString& name)
 {
     std::optional<Schema::Kind> found;
-    bool ambiguous = false;
     for (const Schema::Table& t : Schema::tables()) {
         if (const Schema::Column* col = Schema::column(t, name)) {
             if (found && *found != col->kind)
-                ambiguous = true;
+                return std::nullopt;
             found = col->kind;
         }
     }
-    if (found && !ambiguous)
-        return *found;
-    switch (field.metaType().id()) {
+    return found;
+}
+
+Schema::Kind kindOfType(int metaType)
+{
+    switch (metaType) {
     case QMetaType::QByteArray:
         return Schema::Kind::Binary;
     case QMetaType::Double:
@@ -68,6 +70,32 @@ Schema::Kind kindOf(const QString& name, const QSqlField& field)
     default:
         return Schema::Kind::Text;
     }
+}
+
+// The kind a column of a read-only set has: the schema's for its name,
+// else what the driver reports.
+Schema::Kind kindOf(const QString& name, const QSqlField& field)
+{
+    return schemaKind(name).value_or(kindOfType(field.metaType().id()));
+}
+
+// The same for a set read straight through SQLite: the column's declared
+// type, or for an expression the type of its first value.
+Schema::Kind kindOf(const QString& name, const QString& declared, const QVariant& first)
+{
+    if (const auto known = schemaKind(name))
+        return *known;
+    const QString type = declared.toLower();
+    if (type.contains(QLatin1String("int")))
+        return Schema::Kind::Flag;
+    if (type.contains(QLatin1String("real")) || type.contains(QLatin1String("double")) ||
+        type.contains(QLatin1String("float")) || type.contains(QLatin1String("numeric")))
+        return Schema::Kind::Number;
+    if (type.contains(QLatin1String("blob")))
+        return Schema::Kind::Binary;
+    if (!type.isEmpty())
+        return Schema::Kind::Text;
+    return kindOfType(first.typeId());
 }
 
 QVariant fromDriver(const QVariant& v)
@@ -148,7 +176,7 @@ void Recordset::load(const QString& sql, const QVariantList& values, const QStri
         }
     }
 
-    if (!m_table.isEmpty() && SqliteWrites::available(m_db)) {
+    if (SqliteWrites::available(m_db)) {
         loadFromSqlite(select, sql, values);
         return;
     }
@@ -203,17 +231,39 @@ void Recordset::loadFromSqlite(const QString& select, const QString& sql,
                                const QVariantList& values)
 {
     QStringList names;
+    QStringList declared;
     QVector<QVector<QVariant>> read;
-    const SqliteWrites::Result result = SqliteWrites::select(m_db, select, values, names, read);
+    const SqliteWrites::Result result =
+        SqliteWrites::select(m_db, select, values, names, read, &declared);
     if (!result.ok)
         fail(result.error, sql);
+    if (m_columns.isEmpty()) {
+        // A join or an expression: the columns are the statement's.
+        for (int i = 0; i < names.size(); ++i)
+            m_columns.append(
+                {names[i],
+                 kindOf(names[i], declared[i], read.isEmpty() ? QVariant() : read.first().at(i)),
+                 false});
+    }
     indexColumns();
     QVector<int> source(m_columns.size(), -1);
     for (int i = 0; i < m_columns.size(); ++i)
         if (!m_columns[i].lazy)
-            source[i] = int(names.indexOf(m_columns[i].name));
+            source[i] = m_table.isEmpty() ? i : int(names.indexOf(m_columns[i].name));
     m_rows.reserve(read.size());
+    // Usually the set's columns are the statement's, in its order: each row
+    // read becomes the set's row as it is.
+    bool same = names.size() == m_columns.size();
+    for (int i = 0; i < m_columns.size() && same; ++i)
+        same = source[i] == i;
     for (QVector<QVariant>& values : read) {
+        if (same) {
+            Row row;
+            row.values = std::move(values);
+            row.changed.resize(int(m_columns.size()));
+            m_rows.append(std::move(row));
+            continue;
+        }
         Row row;
         row.values.resize(m_columns.size());
         for (int i = 0; i < m_columns.size(); ++i)
@@ -353,11 +403,21 @@ QVariant Recordset::toUser(int column, const QVariant& stored) const
 {
     if (!stored.isValid() || stored.isNull())
         return QVariant();
+    // Values come from the database as doubles, 64-bit integers and text;
+    // the common kinds are taken in place rather than through QVariant's
+    // conversions, which cost more than the rest of a read.
+    const int type = stored.typeId();
     switch (m_columns[column].kind) {
     case Schema::Kind::Number:
-        return stored.typeId() == QMetaType::QString ? QVariant(NumberText::read(stored.toString()))
-                                                     : QVariant(stored.toDouble());
+        if (type == QMetaType::Double)
+            return stored;
+        return type == QMetaType::QString ? QVariant(NumberText::read(stored.toString()))
+                                          : QVariant(stored.toDouble());
     case Schema::Kind::Flag:
+        if (type == QMetaType::Int)
+            return stored;
+        if (type == QMetaType::LongLong)
+            return QVariant(int(*static_cast<const qlonglong*>(stored.constData())));
         return QVariant(stored.toInt());
     case Schema::Kind::DateTime: {
         if (stored.typeId() == QMetaType::QDateTime)
@@ -371,7 +431,7 @@ QVariant Recordset::toUser(int column, const QVariant& stored) const
     case Schema::Kind::Binary:
         return QVariant(stored.toByteArray());
     case Schema::Kind::Text:
-        return QVariant(stored.toString());
+        return type == QMetaType::QString ? stored : QVariant(stored.toString());
     }
     return stored;
 }
@@ -380,14 +440,18 @@ QVariant Recordset::toStored(int column, const QVariant& value) const
 {
     if (!value.isValid() || value.isNull())
         return QVariant();
+    const int type = value.typeId();
     switch (m_columns[column].kind) {
     case Schema::Kind::Number:
-        if (value.typeId() == QMetaType::QString)
+        if (type == QMetaType::Double)
+            return value;
+        if (type == QMetaType::QString)
             return QVariant(NumberText::read(value.toString()));
         return QVariant(value.toDouble());
     case Schema::Kind::Flag:
-        return QVariant(value.typeId() == QMetaType::Bool ? (value.toBool() ? 1 : 0)
-                                                          : value.toInt());
+        if (type == QMetaType::Int)
+            return value;
+        return QVariant(type == QMetaType::Bool ? (value.toBool() ? 1 : 0) : value.toInt());
     case Schema::Kind::DateTime:
         if (value.typeId() == QMetaType::QDateTime)
             return QVariant(value.toDateTime().toString(Schema::dateTimeFormat()));
@@ -397,7 +461,7 @@ QVariant Recordset::toStored(int column, const QVariant& value) const
     case Schema::Kind::Binary:
         return QVariant(value.toByteArray());
     case Schema::Kind::Text:
-        return QVariant(value.toString());
+        return type == QMetaType::QString ? value : QVariant(value.toString());
     }
     return value;
 }

@@ -108,6 +108,35 @@ QVariant columnValue(sqlite3_stmt* st, int column)
     }
 }
 
+// Binds the values in order. Parameters without a value are Null, as they
+// are on a fresh statement.
+int bindAll(sqlite3_stmt* st, const QVariantList& values)
+{
+    if (values.size() != sqlite3_bind_parameter_count(st))
+        sqlite3_clear_bindings(st);
+    int rc = SQLITE_OK;
+    for (int i = 0; i < values.size() && rc == SQLITE_OK; ++i)
+        rc = bind(st, i + 1, values[i]);
+    return rc;
+}
+
+// Every use binds all parameters again, so short values can stay bound;
+// long ones are let go at once rather than kept by the statement.
+void releaseBindings(sqlite3_stmt* st, const QVariantList& values)
+{
+    constexpr qsizetype kKept = 4096;
+    for (const QVariant& v : values) {
+        const bool isLong = (v.typeId() == QMetaType::QByteArray &&
+                             static_cast<const QByteArray*>(v.constData())->size() >= kKept) ||
+                            (v.typeId() == QMetaType::QString &&
+                             static_cast<const QString*>(v.constData())->size() >= kKept);
+        if (isLong) {
+            sqlite3_clear_bindings(st);
+            return;
+        }
+    }
+}
+
 } // namespace
 
 Result run(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
@@ -121,9 +150,7 @@ Result run(const QSqlDatabase& db, const QString& sql, const QVariantList& value
     sqlite3_stmt* st = statementFor(handle, sql, result);
     if (!st)
         return result;
-    int rc = SQLITE_OK;
-    for (int i = 0; i < values.size() && rc == SQLITE_OK; ++i)
-        rc = bind(st, i + 1, values[i]);
+    int rc = bindAll(st, values);
     if (rc == SQLITE_OK)
         rc = sqlite3_step(st);
     result.ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
@@ -134,12 +161,12 @@ Result run(const QSqlDatabase& db, const QString& sql, const QVariantList& value
         result.error = QString::fromUtf8(sqlite3_errmsg(handle));
     }
     sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
+    releaseBindings(st, values);
     return result;
 }
 
 Result select(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
-              QStringList& names, QVector<QVector<QVariant>>& rows)
+              QStringList& names, QVector<QVector<QVariant>>& rows, QStringList* declaredTypes)
 {
     Result result;
     sqlite3* handle = handleOf(db);
@@ -154,9 +181,12 @@ Result select(const QSqlDatabase& db, const QString& sql, const QVariantList& va
     names.clear();
     for (int c = 0; c < count; ++c)
         names << QString::fromUtf8(sqlite3_column_name(st, c));
-    int rc = SQLITE_OK;
-    for (int i = 0; i < values.size() && rc == SQLITE_OK; ++i)
-        rc = bind(st, i + 1, values[i]);
+    if (declaredTypes) {
+        declaredTypes->clear();
+        for (int c = 0; c < count; ++c)
+            *declaredTypes << QString::fromUtf8(sqlite3_column_decltype(st, c));
+    }
+    int rc = bindAll(st, values);
     if (rc == SQLITE_OK) {
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             QVector<QVariant> row(count);
@@ -171,7 +201,7 @@ Result select(const QSqlDatabase& db, const QString& sql, const QVariantList& va
         result.error = QString::fromUtf8(sqlite3_errmsg(handle));
     }
     sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
+    releaseBindings(st, values);
     return result;
 }
 

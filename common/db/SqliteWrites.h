@@ -33,8 +33,11 @@ Result run(const QSqlDatabase& db, const QString& sql, const QVariantList& value
 // driver gives it (integers as qlonglong, reals as double, text as QString,
 // blobs as QByteArray, Null as an invalid QVariant), the columns in the
 // order of `names`.
+// `declaredTypes`, when given, gets each column's declared type (empty for
+// an expression).
 Result select(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
-              QStringList& names, QVector<QVector<QVariant>>& rows);
+              QStringList& names, QVector<QVector<QVariant>>& rows,
+              QStringList* declaredTypes = nullptr);
 
 // Finalises the statements of a connection; called before it closes.
 void forget(const QSqlDatabase& db);

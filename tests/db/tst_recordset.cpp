@@ -390,6 +390,28 @@ void tst_recordset::joinsAreReadOnly()
     QVERIFY_THROWS_EXCEPTION(DbError, rs->setField(QStringLiteral("kaoshichengji"), 90));
     QVERIFY_THROWS_EXCEPTION(DbError, rs->AddNew());
     QVERIFY_THROWS_EXCEPTION(DbError, rs->Delete());
+
+    // Expressions take the kind of what they hold; a date-time column keeps
+    // its kind through a join.
+    Db::exec(QStringLiteral("update kaoshichengji set kaoshishijian = '2026-03-04 08:00:00'"));
+    RecordsetPtr sums = OpenRecordset(QStringLiteral(
+        "select count(*) as n, sum(kaoshichengji) as total, max(student.Name) as who, "
+        "max(kaoshishijian) as kaoshishijian from kaoshichengji join student on "
+        "kaoshichengji.studentid = student.id"));
+    QCOMPARE(sums->Fields(QStringLiteral("n")).typeId(), int(QMetaType::Int));
+    QCOMPARE(sums->Fields(QStringLiteral("n")).toInt(), 1);
+    QCOMPARE(sums->Fields(QStringLiteral("total")).typeId(), int(QMetaType::Double));
+    QCOMPARE(sums->Fields(QStringLiteral("total")).toDouble(), 80.0);
+    QCOMPARE(sums->Fields(QStringLiteral("who")).toString(), QStringLiteral("李雷"));
+    QCOMPARE(sums->Fields(QStringLiteral("kaoshishijian")).toDateTime(),
+             QDateTime(QDate(2026, 3, 4), QTime(8, 0)));
+    // An empty result still names its columns.
+    RecordsetPtr none = OpenRecordset(QStringLiteral(
+        "select student.Name, kaoshichengji.kaoshichengji from kaoshichengji join student on "
+        "kaoshichengji.studentid = student.id where student.id = 'nobody'"));
+    QCOMPARE(none->RecordCount(), 0);
+    QCOMPARE(none->fieldCount(), 2);
+    QCOMPARE(none->fieldKind(1), Schema::Kind::Number);
 }
 
 void tst_recordset::nonSelectStatementRuns()
