@@ -259,19 +259,26 @@ double ExamAttempt::SumFenShu()
     if (rows.RecordCount() == 0)
         return 0;
     const AnswerColumns& c = m_columns;
-    for (rows.MoveFirst(); !rows.isEOF(); rows.MoveNext()) {
+    // Every row's score from its ticks, written in one pass by id: the
+    // rows are this attempt's own.
+    QVector<QVariant> scores(rows.RecordCount());
+    double total = 0;
+    for (int row = 0; row < rows.RecordCount(); ++row) {
         std::array<QVariant, 6> correct;
         std::array<QVariant, 6> ticks;
         for (size_t i = 0; i < 6; ++i) {
-            correct[i] = rows.Fields(c.flags[i]);
-            ticks[i] = rows.Fields(c.ticks[i]);
+            correct[i] = rows.valueAt(row, c.flags[i]);
+            ticks[i] = rows.valueAt(row, c.ticks[i]);
         }
-        rows.setField(c.score,
-                      score(correct, ticks, rows.Fields(c.perChoice), rows.Fields(c.deduction)));
+        const double s =
+            score(correct, ticks, rows.valueAt(row, c.perChoice), rows.valueAt(row, c.deduction));
+        scores[row] = s;
+        total += s;
     }
-    double total = 0;
-    for (rows.MoveFirst(); !rows.isEOF(); rows.MoveNext())
-        total += numberOr0(rows.Fields(c.score));
+    rows.writeColumnById(c.score, scores);
+    // Past the last row, where moving through them left the cursor before.
+    rows.MoveLast();
+    rows.MoveNext();
     return total;
 }
 

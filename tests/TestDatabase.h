@@ -63,14 +63,21 @@ public:
     {
         if (m_database.isEmpty())
             return path();
+        writeSettingsInto(folder());
+        return folder();
+    }
+
+    // Writes the settings file that names this server database into the
+    // folder, where programs beside it find it.
+    void writeSettingsInto(const QString& programFolder) const
+    {
         // Written whole or not at all: helpers started earlier may be reading it.
-        QSaveFile f(folder() + QLatin1Char('/') + ConnectionSettings::fileName());
+        QSaveFile f(programFolder + QLatin1Char('/') + ConnectionSettings::fileName());
         if (!f.open(QIODevice::WriteOnly))
-            qFatal("cannot write the settings file in %s", qPrintable(folder()));
+            qFatal("cannot write the settings file in %s", qPrintable(programFolder));
         f.write(PrivatePostgres::instance().settingsText(m_database).toUtf8());
         if (!f.commit())
-            qFatal("cannot write the settings file in %s", qPrintable(folder()));
-        return folder();
+            qFatal("cannot write the settings file in %s", qPrintable(programFolder));
     }
 
     // Makes the database refuse a write from now on, as a full disk would:

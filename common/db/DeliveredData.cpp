@@ -6,6 +6,8 @@
 #include "common/util/NewId.h"
 #include "common/util/PasswordHash.h"
 
+#include <algorithm>
+
 namespace DeliveredData {
 namespace {
 
@@ -14,13 +16,20 @@ QStringList split(const QString& text)
     return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
+// The windows list these rows by id, so the ids rise in the order given:
+// ids drawn in one second differ only in their random part, which would put
+// the rows in a chance order (a status list beginning with 退学).
 void fillList(const QSqlDatabase& db, const QString& table, const QString& column,
               const QStringList& names)
 {
+    QStringList ids;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        ids << NewId();
+    std::sort(ids.begin(), ids.end());
     const QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (id, ") + column +
                         QStringLiteral(") VALUES (?, ?)");
-    for (const QString& name : names)
-        Db::exec(db, sql, {NewId(), name});
+    for (qsizetype i = 0; i < names.size(); ++i)
+        Db::exec(db, sql, {ids.at(i), names.at(i)});
 }
 
 } // namespace

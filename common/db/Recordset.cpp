@@ -631,6 +631,33 @@ void Recordset::setWritesById(bool byIdOnly)
     m_updateSql.clear();
 }
 
+void Recordset::writeColumnById(int column, const QVector<QVariant>& values)
+{
+    if (!m_writesById || !isUpdatable())
+        fail(QStringLiteral("只有按编号写入的记录集才能整列写入"));
+    if (column < 0 || column >= m_columns.size() || column == m_idColumn ||
+        values.size() != m_rows.size())
+        fail(QStringLiteral("整列写入的字段或值的个数不对"));
+    writePendingChange();
+    const QString sql = QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ") +
+                        m_columns[column].name + QStringLiteral(" = ? WHERE id = ?");
+    for (int row = 0; row < m_rows.size(); ++row) {
+        Row& r = m_rows[row];
+        if (r.isNew)
+            fail(QStringLiteral("整列写入时还有没有保存的新记录"));
+        QVariant stored = toStored(column, values[row]);
+        if (stored == r.values[column] && stored.isNull() == r.values[column].isNull())
+            continue;
+        const WriteResult result = write(sql, {stored, r.values[m_idColumn]});
+        if (!result.ok)
+            fail(result.error, sql);
+        if (result.changes != 1)
+            fail(QStringLiteral("这条记录已被删除，没有保存"), sql);
+        r.values[column] = std::move(stored);
+        emit rowChanged(row);
+    }
+}
+
 const QString& Recordset::whereUnchanged()
 {
     // The row is found by its id as read; every other column read with the

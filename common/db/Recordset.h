@@ -81,6 +81,11 @@ public:
     // exam attempt's own answer rows while it runs): writes find the row by
     // its id alone, without comparing the other columns as read.
     void setWritesById(bool byIdOnly);
+    // In such a set: gives one column of every row a new value (one value
+    // per row, in the set's order) and writes each row whose value changed,
+    // by its id, with one prepared statement. A pending change of the
+    // current row is written first.
+    void writeColumnById(int column, const QVector<QVariant>& values);
     bool isEditing() const;
     // True after Delete() until the cursor moves: there is no current row.
     bool isCurrentDeleted() const { return m_currentDeleted; }

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QSqlDriver>
+#include <QVarLengthArray>
 
 #include <sqlite3.h>
 
@@ -24,11 +25,25 @@ QHash<sqlite3*, QHash<QString, sqlite3_stmt*>>& statements()
     return all;
 }
 
-int bind(sqlite3_stmt* st, int index, const QVariant& v)
+// The UTF-8 texts of one statement's values, kept until it has run: the
+// statement reads them in place rather than copying each.
+using KeptTexts = QVarLengthArray<QByteArray, 32>;
+
+int bindText(sqlite3_stmt* st, int index, QByteArray text, KeptTexts& kept)
+{
+    kept.append(std::move(text));
+    const QByteArray& held = kept.last();
+    return sqlite3_bind_text64(st, index, held.constData(), sqlite3_uint64(held.size()),
+                               SQLITE_STATIC, SQLITE_UTF8);
+}
+
+// Binds a value in place: texts and bytes are read by the statement where
+// they are (the values and `kept` outlive the statement's run), and the
+// common kinds without QVariant's conversions.
+int bind(sqlite3_stmt* st, int index, const QVariant& v, KeptTexts& kept)
 {
     if (!v.isValid() || v.isNull())
         return sqlite3_bind_null(st, index);
-    // The common kinds are read in place, without QVariant's conversions.
     switch (v.typeId()) {
     case QMetaType::Double:
         return sqlite3_bind_double(st, index, *static_cast<const double*>(v.constData()));
@@ -45,18 +60,12 @@ int bind(sqlite3_stmt* st, int index, const QVariant& v)
     case QMetaType::QByteArray: {
         const auto& bytes = *static_cast<const QByteArray*>(v.constData());
         return sqlite3_bind_blob64(st, index, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                   SQLITE_TRANSIENT);
+                                   SQLITE_STATIC);
     }
-    case QMetaType::QString: {
-        const QByteArray text = static_cast<const QString*>(v.constData())->toUtf8();
-        return sqlite3_bind_text64(st, index, text.constData(), sqlite3_uint64(text.size()),
-                                   SQLITE_TRANSIENT, SQLITE_UTF8);
-    }
-    default: {
-        const QByteArray text = v.toString().toUtf8();
-        return sqlite3_bind_text64(st, index, text.constData(), sqlite3_uint64(text.size()),
-                                   SQLITE_TRANSIENT, SQLITE_UTF8);
-    }
+    case QMetaType::QString:
+        return bindText(st, index, static_cast<const QString*>(v.constData())->toUtf8(), kept);
+    default:
+        return bindText(st, index, v.toString().toUtf8(), kept);
     }
 }
 
@@ -110,31 +119,22 @@ QVariant columnValue(sqlite3_stmt* st, int column)
 
 // Binds the values in order. Parameters without a value are Null, as they
 // are on a fresh statement.
-int bindAll(sqlite3_stmt* st, const QVariantList& values)
+int bindAll(sqlite3_stmt* st, const QVariantList& values, KeptTexts& kept)
 {
     if (values.size() != sqlite3_bind_parameter_count(st))
         sqlite3_clear_bindings(st);
     int rc = SQLITE_OK;
     for (int i = 0; i < values.size() && rc == SQLITE_OK; ++i)
-        rc = bind(st, i + 1, values[i]);
+        rc = bind(st, i + 1, values[i], kept);
     return rc;
 }
 
-// Every use binds all parameters again, so short values can stay bound;
-// long ones are let go at once rather than kept by the statement.
-void releaseBindings(sqlite3_stmt* st, const QVariantList& values)
+// After a run: the statement let go of the values bound in place before
+// they go away.
+void finish(sqlite3_stmt* st)
 {
-    constexpr qsizetype kKept = 4096;
-    for (const QVariant& v : values) {
-        const bool isLong = (v.typeId() == QMetaType::QByteArray &&
-                             static_cast<const QByteArray*>(v.constData())->size() >= kKept) ||
-                            (v.typeId() == QMetaType::QString &&
-                             static_cast<const QString*>(v.constData())->size() >= kKept);
-        if (isLong) {
-            sqlite3_clear_bindings(st);
-            return;
-        }
-    }
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
 }
 
 } // namespace
@@ -150,7 +150,8 @@ Result run(const QSqlDatabase& db, const QString& sql, const QVariantList& value
     sqlite3_stmt* st = statementFor(handle, sql, result);
     if (!st)
         return result;
-    int rc = bindAll(st, values);
+    KeptTexts kept;
+    int rc = bindAll(st, values, kept);
     if (rc == SQLITE_OK)
         rc = sqlite3_step(st);
     result.ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
@@ -160,8 +161,7 @@ Result run(const QSqlDatabase& db, const QString& sql, const QVariantList& value
         result.extendedCode = sqlite3_extended_errcode(handle);
         result.error = QString::fromUtf8(sqlite3_errmsg(handle));
     }
-    sqlite3_reset(st);
-    releaseBindings(st, values);
+    finish(st);
     return result;
 }
 
@@ -186,7 +186,8 @@ Result select(const QSqlDatabase& db, const QString& sql, const QVariantList& va
         for (int c = 0; c < count; ++c)
             *declaredTypes << QString::fromUtf8(sqlite3_column_decltype(st, c));
     }
-    int rc = bindAll(st, values);
+    KeptTexts kept;
+    int rc = bindAll(st, values, kept);
     if (rc == SQLITE_OK) {
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             QVector<QVariant> row(count);
@@ -200,8 +201,7 @@ Result select(const QSqlDatabase& db, const QString& sql, const QVariantList& va
         result.extendedCode = sqlite3_extended_errcode(handle);
         result.error = QString::fromUtf8(sqlite3_errmsg(handle));
     }
-    sqlite3_reset(st);
-    releaseBindings(st, values);
+    finish(st);
     return result;
 }
 

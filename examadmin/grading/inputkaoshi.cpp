@@ -237,13 +237,5 @@ void inputkaoshi::Command1_Click()
 
 void inputkaoshi::Command3_Click()
 {
-    if (!m_list || m_list->RecordCount() == 0 || DataGrid1->currentRow() < 0)
-        return;
-    if (!Messages::ask(QStringLiteral("您确认删除当前纪录吗？")))
-        return;
-    try {
-        DataGrid1->deleteCurrentRow();
-    } catch (const DbError& error) {
-        Messages::show(error.message(), QString(), Messages::Icon::Warning);
-    }
+    AdminWindows::deleteCurrentRow(DataGrid1);
 }

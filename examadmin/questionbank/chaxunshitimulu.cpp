@@ -5,9 +5,7 @@
 #include "common/util/Messages.h"
 #include "examadmin/questionbank/BankWidgets.h"
 #include "examadmin/questionbank/PaperCatalog.h"
-#include "examadmin/questionbank/PaperHandOver.h"
 #include "examadmin/shell/AdminWindows.h"
-#include "examadmin/shell/PaperPrinting.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,7 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-chaxunshitimulu::chaxunshitimulu(QWidget* parent) : QWidget(parent)
+chaxunshitimulu::chaxunshitimulu(QWidget* parent) : PaperListWindow(parent)
 {
     using namespace BankWidgets;
     setObjectName(QStringLiteral("chaxunshitimulu"));
@@ -35,24 +33,12 @@ chaxunshitimulu::chaxunshitimulu(QWidget* parent) : QWidget(parent)
     shitimiaoshuCheck = checkBox("shitimiaoshuCheck", QStringLiteral("考试描述"), this);
     shitimiaoshu = textField("shitimiaoshu", this);
 
-    DataGrid1 = new DataGrid(this);
-    DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
-    DataGrid1->setColumns({{QStringLiteral("试卷号"), QStringLiteral("id"), {}, 160},
-                           {QStringLiteral("试卷描述"), QStringLiteral("shitimiaoshu"), {}, 170},
-                           {QStringLiteral("考试年级"), QStringLiteral("kaoshinianji")},
-                           {QStringLiteral("出题老师"), QStringLiteral("chutilaoshi"), {}, 90},
-                           {QStringLiteral("考试级别"), QStringLiteral("kaoshijibie")},
-                           {QStringLiteral("出题时间"), QStringLiteral("chutishijian"), {}, 140},
-                           {QStringLiteral("题目科别"), QStringLiteral("timukebie")},
-                           {QStringLiteral("考试类型"), QStringLiteral("kaoshileixing")},
-                           {QStringLiteral("总分数"), QStringLiteral("zongfenshu")}});
-
-    Command1 = command("Command1", QStringLiteral("查询(&Q)"), this);
-    Command2 = command("Command2", QStringLiteral("删除"), this);
-    Command3 = command("Command3", QStringLiteral("输入当前考试项的题目"), this);
-    Command4 = command("Command4", QStringLiteral("生成当前考试的Word格式试卷"), this);
-    Command5 = command("Command5", QStringLiteral("ESC退出"), this);
-    Command4->setEnabled(PaperPrinting::available());
+    makeListAndCommands({{QStringLiteral("试卷号"), QStringLiteral("id"), {}, 160},
+                         {QStringLiteral("试卷描述"), QStringLiteral("shitimiaoshu"), {}, 170}},
+                        {},
+                        {QStringLiteral("查询(&Q)"), QStringLiteral("删除"),
+                         QStringLiteral("输入当前考试项的题目"),
+                         QStringLiteral("生成当前考试的Word格式试卷"), QStringLiteral("ESC退出")});
 
     auto* filters = new QGridLayout;
     filters->addWidget(kemuCheck, 0, 0);
@@ -91,12 +77,6 @@ chaxunshitimulu::chaxunshitimulu(QWidget* parent) : QWidget(parent)
     m_papers = OpenRecordset(QStringLiteral("select * from shitimulu where id = ?"),
                              {QStringLiteral("0")});
     DataGrid1->setRecordset(m_papers);
-
-    connect(Command1, &QPushButton::clicked, this, &chaxunshitimulu::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &chaxunshitimulu::Command2_Click);
-    connect(Command3, &QPushButton::clicked, this, &chaxunshitimulu::Command3_Click);
-    connect(Command4, &QPushButton::clicked, this, &chaxunshitimulu::Command4_Click);
-    connect(Command5, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void chaxunshitimulu::Command1_Click()
@@ -119,7 +99,7 @@ void chaxunshitimulu::Command1_Click()
 
 void chaxunshitimulu::Command2_Click()
 {
-    if (!PaperHandOver::hasCurrent(*m_papers, DataGrid1))
+    if (!hasCurrent())
         return;
     if (!Messages::ask(QStringLiteral("您确认删除吗？")))
         return;
@@ -133,14 +113,4 @@ void chaxunshitimulu::Command2_Click()
     } catch (const DbError& error) {
         Messages::show(error.message(), QString(), Messages::Icon::Warning);
     }
-}
-
-void chaxunshitimulu::Command3_Click()
-{
-    PaperHandOver::openEditor(*m_papers, DataGrid1);
-}
-
-void chaxunshitimulu::Command4_Click()
-{
-    PaperHandOver::openPrinting(*m_papers, DataGrid1);
 }

@@ -6,9 +6,7 @@
 #include "common/util/Messages.h"
 #include "examadmin/questionbank/BankWidgets.h"
 #include "examadmin/questionbank/PaperCatalog.h"
-#include "examadmin/questionbank/PaperHandOver.h"
 #include "examadmin/shell/AdminWindows.h"
-#include "examadmin/shell/PaperPrinting.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -18,7 +16,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-inputshitimulu::inputshitimulu(QWidget* parent) : QWidget(parent)
+inputshitimulu::inputshitimulu(QWidget* parent) : PaperListWindow(parent)
 {
     using namespace BankWidgets;
     setObjectName(QStringLiteral("inputshitimulu"));
@@ -45,28 +43,15 @@ inputshitimulu::inputshitimulu(QWidget* parent) : QWidget(parent)
     Label14->setObjectName(QStringLiteral("Label14"));
     Label14->setWordWrap(true);
 
-    DataGrid1 = new DataGrid(this);
-    DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
-    DataGrid1->setColumns({{QStringLiteral("试题描述"), QStringLiteral("shitimiaoshu"), {}, 170},
-                           {QStringLiteral("考试年级"), QStringLiteral("kaoshinianji")},
-                           {QStringLiteral("出题老师"), QStringLiteral("chutilaoshi"), {}, 90},
-                           {QStringLiteral("考试级别"), QStringLiteral("kaoshijibie")},
-                           {QStringLiteral("出题时间"), QStringLiteral("chutishijian"), {}, 140},
-                           {QStringLiteral("题目科别"), QStringLiteral("timukebie")},
-                           {QStringLiteral("考试类型"), QStringLiteral("kaoshileixing")},
-                           {QStringLiteral("总分数"), QStringLiteral("zongfenshu")},
-                           {QStringLiteral("及格分数线"), QStringLiteral("jigefenshu")},
-                           {QStringLiteral("良好分数线"), QStringLiteral("lianghaofenshu")},
-                           {QStringLiteral("优秀分数线"), QStringLiteral("youxiufenshu")},
-                           {QStringLiteral("考试时间"), QStringLiteral("kaoshishijian")}});
+    makeListAndCommands({{QStringLiteral("试题描述"), QStringLiteral("shitimiaoshu"), {}, 170}},
+                        {{QStringLiteral("及格分数线"), QStringLiteral("jigefenshu")},
+                         {QStringLiteral("良好分数线"), QStringLiteral("lianghaofenshu")},
+                         {QStringLiteral("优秀分数线"), QStringLiteral("youxiufenshu")},
+                         {QStringLiteral("考试时间"), QStringLiteral("kaoshishijian")}},
+                        {QStringLiteral("保存(&S)"), QStringLiteral("删除(&D)"),
+                         QStringLiteral("输入当前考试项的题目"),
+                         QStringLiteral("生成当前考试的试卷"), QStringLiteral("退出(&X)")});
     DataGrid1->setEditable(true);
-
-    Command1 = command("Command1", QStringLiteral("保存(&S)"), this);
-    Command2 = command("Command2", QStringLiteral("删除(&D)"), this);
-    Command3 = command("Command3", QStringLiteral("输入当前考试项的题目"), this);
-    Command4 = command("Command4", QStringLiteral("生成当前考试的试卷"), this);
-    Command5 = command("Command5", QStringLiteral("退出(&X)"), this);
-    Command4->setEnabled(PaperPrinting::available());
 
     auto* fields = new QGridLayout;
     const QList<QPair<QString, QWidget*>> rows{
@@ -141,12 +126,6 @@ inputshitimulu::inputshitimulu(QWidget* parent) : QWidget(parent)
     m_papers = PaperCatalog::openAll();
     DataGrid1->setRecordset(m_papers);
     chutilaoshi->setText(ProcessValues::CurrentUserName);
-
-    connect(Command1, &QPushButton::clicked, this, &inputshitimulu::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &inputshitimulu::Command2_Click);
-    connect(Command3, &QPushButton::clicked, this, &inputshitimulu::Command3_Click);
-    connect(Command4, &QPushButton::clicked, this, &inputshitimulu::Command4_Click);
-    connect(Command5, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void inputshitimulu::Command1_Click()
@@ -172,7 +151,7 @@ void inputshitimulu::Command1_Click()
 
 void inputshitimulu::Command2_Click()
 {
-    if (!PaperHandOver::hasCurrent(*m_papers, DataGrid1))
+    if (!hasCurrent())
         return;
     try {
         DataGrid1->deleteCurrentRow();
@@ -181,14 +160,4 @@ void inputshitimulu::Command2_Click()
         m_papers = PaperCatalog::openAll();
         DataGrid1->setRecordset(m_papers);
     }
-}
-
-void inputshitimulu::Command3_Click()
-{
-    PaperHandOver::openEditor(*m_papers, DataGrid1);
-}
-
-void inputshitimulu::Command4_Click()
-{
-    PaperHandOver::openPrinting(*m_papers, DataGrid1);
 }

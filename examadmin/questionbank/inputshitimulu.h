@@ -1,19 +1,15 @@
 #pragma once
 
-#include "common/db/Recordset.h"
+#include "examadmin/questionbank/PaperListWindow.h"
 
-#include <QWidget>
-
-class DataGrid;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 // "输入试题目录": creates papers and lists all of them. The list can be
 // edited in place; an edited cell is written to its paper at once. From the
 // list's current paper the teacher goes on to its questions or its printing.
-class inputshitimulu : public QWidget
+class inputshitimulu : public PaperListWindow
 {
     Q_OBJECT
 
@@ -34,23 +30,12 @@ public:
     QLineEdit* kaoshishijian = nullptr;
     QLineEdit* chutilaoshi = nullptr;
     QLabel* Label14 = nullptr; // the note on Tab and the editable list
-    DataGrid* DataGrid1 = nullptr;
-    QPushButton* Command1 = nullptr; // 保存(&S)
-    QPushButton* Command2 = nullptr; // 删除(&D)
-    QPushButton* Command3 = nullptr; // 输入当前考试项的题目
-    QPushButton* Command4 = nullptr; // 生成当前考试的试卷
-    QPushButton* Command5 = nullptr; // 退出(&X)
+    // Commands: "保存(&S)", "删除(&D)", "输入当前考试项的题目",
+    // "生成当前考试的试卷", "退出(&X)".
 
     // "保存(&S)": a new paper from the fields; the fields stay for the next
     // paper except the description.
-    void Command1_Click();
+    void Command1_Click() override;
     // "删除(&D)": deletes the current paper at once; its membership rows stay.
-    void Command2_Click();
-    // "输入当前考试项的题目": the question editor for the current paper.
-    void Command3_Click();
-    // "生成当前考试的试卷": paper printing for the current paper.
-    void Command4_Click();
-
-private:
-    RecordsetPtr m_papers;
+    void Command2_Click() override;
 };

@@ -1,6 +1,10 @@
 #include "examadmin/shell/AdminWindows.h"
 
+#include "common/db/DbError.h"
+#include "common/db/Recordset.h"
+#include "common/ui/DataGrid.h"
 #include "common/ui/ListFill.h"
+#include "common/util/Messages.h"
 
 #include <QHash>
 #include <QKeyEvent>
@@ -109,6 +113,22 @@ void enterMovesFocus(std::initializer_list<QWidget*> fields)
 {
     for (QWidget* field : fields)
         field->installEventFilter(new EnterAsTabFilter(field));
+}
+
+bool deleteCurrentRow(DataGrid* grid)
+{
+    const RecordsetPtr rows = grid->recordset();
+    if (!rows || rows->RecordCount() == 0 || grid->currentRow() < 0)
+        return true;
+    if (!Messages::ask(QStringLiteral("您确认删除当前纪录吗？")))
+        return true;
+    try {
+        grid->deleteCurrentRow();
+    } catch (const DbError& error) {
+        Messages::show(error.message(), QString(), Messages::Icon::Warning);
+        return false;
+    }
+    return true;
 }
 
 } // namespace AdminWindows

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class DataGrid;
+
 // The windows of examadmin other than the login. Each exists at most once:
 // opening it again brings the same window forward. They are owned by the
 // main window, stay above it and close with it; a closed window is deleted
@@ -44,5 +46,11 @@ void makeWindow(QWidget* window, const std::function<void()>& closeCommand);
 // Enter (Return or the keypad's Enter) in each of the fields moves the
 // focus on as Tab does.
 void enterMovesFocus(std::initializer_list<QWidget*> fields);
+
+// The "删除" of a window's list: asks "您确认删除当前纪录吗？" and deletes the
+// grid's current row; nothing happens on an empty list or without a current
+// row. A row the database refuses to delete (changed or deleted elsewhere
+// since the list was read) is reported; false then.
+bool deleteCurrentRow(DataGrid* grid);
 
 } // namespace AdminWindows

@@ -1,6 +1,5 @@
 #include "examadmin/shell/inputteacher.h"
 
-#include "common/db/DbError.h"
 #include "common/db/Settings.h"
 #include "common/ui/DataGrid.h"
 #include "common/util/Messages.h"
@@ -143,17 +142,10 @@ void inputteacher::Command1_Click()
 
 void inputteacher::Command2_Click()
 {
-    if (m_teachers->RecordCount() == 0 || DataGrid1->currentRow() < 0)
+    // Changed (a new password, new rights) or deleted elsewhere since the
+    // list was read: the list is read again rather than end the program.
+    if (AdminWindows::deleteCurrentRow(DataGrid1))
         return;
-    if (!Messages::ask(QStringLiteral("您确认删除当前纪录吗？")))
-        return;
-    try {
-        DataGrid1->deleteCurrentRow();
-    } catch (const DbError& error) {
-        // Changed (a new password, new rights) or deleted elsewhere since the
-        // list was read: read the list again rather than end the program.
-        Messages::show(error.message(), QString(), Messages::Icon::Warning);
-        m_teachers = TeacherAccounts::openAll();
-        DataGrid1->setRecordset(m_teachers);
-    }
+    m_teachers = TeacherAccounts::openAll();
+    DataGrid1->setRecordset(m_teachers);
 }

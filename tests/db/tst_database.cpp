@@ -7,6 +7,7 @@
 #include "common/db/Schema.h"
 #include "common/db/Settings.h"
 #include "common/util/FileSystemKind.h"
+#include "common/util/NewId.h"
 #include "common/util/PasswordHash.h"
 
 #include <QProcess>
@@ -22,6 +23,8 @@ class tst_database : public QObject
 private slots:
     void newDatabaseHoldsEveryTableAndColumn();
     void newDatabaseHoldsDeliveredListsSettingsAndFirstAccount();
+    void deliveredListsComeInTheirOrderById_data();
+    void deliveredListsComeInTheirOrderById();
     void firstPasswordFromEnvironment();
     void reopeningKeepsDataAndVersion();
     void olderFileGetsRowVersionsAndAttemptKey_data();
@@ -150,6 +153,39 @@ void tst_database::newDatabaseHoldsDeliveredListsSettingsAndFirstAccount()
     QCOMPARE(q.value(3).toString(),
              QStringLiteral("/考题管理/学生管理/员工设置/后台管理/系统管理"));
     QVERIFY(!q.next());
+}
+
+void tst_database::deliveredListsComeInTheirOrderById_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("delivered");
+    QTest::newRow("exam types") << QStringLiteral("kaoshileixing")
+                                << QStringLiteral("kaoshileixingmingcheng")
+                                << DeliveredData::examTypes();
+    QTest::newRow("statuses") << QStringLiteral("zhuangtaifenlei")
+                              << QStringLiteral("zhuangtaimingcheng")
+                              << DeliveredData::statusCategories();
+    QTest::newRow("ethnic groups")
+        << QStringLiteral("minzu") << QStringLiteral("name") << DeliveredData::ethnicGroups();
+}
+
+// The windows read these lists ordered by id and select the first entry.
+void tst_database::deliveredListsComeInTheirOrderById()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, name);
+    QFETCH(QStringList, delivered);
+    TestDatabase db;
+    QCOMPARE(column(QStringLiteral("select ") + name + QStringLiteral(" from ") + table +
+                    QStringLiteral(" order by id")),
+             delivered);
+    // Still ids of the usual shape: the second they were made, then 1..9000.
+    for (const QString& id : column(QStringLiteral("select id from ") + table)) {
+        QVERIFY2(QDateTime::fromString(id.left(14), QStringLiteral("yyyyMMddHHmmss")).isValid(),
+                 qPrintable(id));
+        QVERIFY2(randomPartOf(id) >= 1 && randomPartOf(id) <= 9000, qPrintable(id));
+    }
 }
 
 void tst_database::firstPasswordFromEnvironment()

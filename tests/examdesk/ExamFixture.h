@@ -86,6 +86,21 @@ inline QString addQuestion(const QString& paper, int number, const Question& q)
     return questionId;
 }
 
+// The exam of the end-to-end tests: the student 20260001 (张三) and the paper
+// 202612130001 with a single choice (choice 2 right) and an essay question.
+inline void addStudentAndChoiceEssayPaper()
+{
+    addStudent(QStringLiteral("20260001"), QStringLiteral("张三"));
+    addPaper(QStringLiteral("202612130001"));
+    Question single;
+    single.correct = {0, 1, 0, 0, 0, 0};
+    Question essay;
+    essay.type = QStringLiteral("问答题");
+    essay.correct = {0, 0, 0, 0, 0, 0};
+    addQuestion(QStringLiteral("202612130001"), 1, single);
+    addQuestion(QStringLiteral("202612130001"), 2, essay);
+}
+
 inline int count(const QString& table)
 {
     return Db::scalar(QStringLiteral("select count(*) from ") + table).toInt();

@@ -54,15 +54,7 @@ void tst_examdesk_e2e::init()
     // On a server run the settings file beside the program names the
     // server's database, and the program finds it as a school's would.
     m_db->target();
-    addStudent(QStringLiteral("20260001"), QStringLiteral("张三"));
-    addPaper(QStringLiteral("202612130001"));
-    Question single;
-    single.correct = {0, 1, 0, 0, 0, 0};
-    Question essay;
-    essay.type = QStringLiteral("问答题");
-    essay.correct = {0, 0, 0, 0, 0, 0};
-    addQuestion(QStringLiteral("202612130001"), 1, single);
-    addQuestion(QStringLiteral("202612130001"), 2, essay);
+    addStudentAndChoiceEssayPaper();
     Db::closeShared();
 }
 

@@ -50,6 +50,27 @@ private:
     std::unique_ptr<Session> m_session;
 };
 
+namespace {
+
+// Questions of the default kind, added to the paper at the positions 10, 20,
+// ... in the order given; their texts where given, else the default one.
+QList<Question> addQuestions(const QString& paper, const QStringList& ids,
+                             const QStringList& texts = {})
+{
+    QList<Question> added;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        Question q;
+        q.id = ids.at(i);
+        if (i < texts.size())
+            q.text = texts.at(i);
+        addQuestion(paper, q, 10.0 * double(i + 1));
+        added << q;
+    }
+    return added;
+}
+
+} // namespace
+
 void tst_inputshiti::init()
 {
     m_session = std::make_unique<Session>();
@@ -210,12 +231,7 @@ void tst_inputshiti::newPaperPositionsAndTypedPosition()
 
     // 15 typed between two questions places the new one there.
     addPaper(QStringLiteral("P2"));
-    Question a;
-    a.id = QStringLiteral("A");
-    Question b;
-    b.id = QStringLiteral("B");
-    addQuestion(QStringLiteral("P2"), a, 10);
-    addQuestion(QStringLiteral("P2"), b, 20);
+    addQuestions(QStringLiteral("P2"), {QStringLiteral("A"), QStringLiteral("B")});
     editor->shitimuluid->setText(QStringLiteral("P2"));
     editor->MyConndb();
     QTest::mouseClick(editor->Command3, Qt::LeftButton);
@@ -232,12 +248,7 @@ void tst_inputshiti::newPaperPositionsAndTypedPosition()
 
 void tst_inputshiti::positionAloneIsStoredOnlyBySave()
 {
-    Question a;
-    a.id = QStringLiteral("A");
-    Question b;
-    b.id = QStringLiteral("B");
-    addQuestion(QStringLiteral("P1"), a, 10);
-    addQuestion(QStringLiteral("P1"), b, 20);
+    addQuestions(QStringLiteral("P1"), {QStringLiteral("A"), QStringLiteral("B")});
     auto editor = openEditor(QStringLiteral("P1"));
     QTest::mouseClick(editor->Command1, Qt::LeftButton);
     typeInto(editor->paixu, QStringLiteral("25"));
@@ -375,12 +386,7 @@ void tst_inputshiti::newRecordAfterSoundAndTicks()
 
 void tst_inputshiti::deletedQuestionIsReported()
 {
-    Question a;
-    a.id = QStringLiteral("A");
-    Question gone;
-    gone.id = QStringLiteral("GONE");
-    addQuestion(QStringLiteral("P1"), a, 10);
-    addQuestion(QStringLiteral("P1"), gone, 20);
+    addQuestions(QStringLiteral("P1"), {QStringLiteral("A"), QStringLiteral("GONE")});
     Db::exec(QStringLiteral("delete from shiti where id = 'GONE'"));
 
     auto editor = openEditor(QStringLiteral("P1"));
@@ -406,12 +412,8 @@ void tst_inputshiti::deletedQuestionIsReported()
 void tst_inputshiti::deleteRemovesOnlyTheMembership()
 {
     addPaper(QStringLiteral("P2"));
-    Question shared;
-    shared.id = QStringLiteral("S");
-    Question other;
-    other.id = QStringLiteral("O");
-    addQuestion(QStringLiteral("P1"), shared, 10);
-    addQuestion(QStringLiteral("P1"), other, 20);
+    const Question shared =
+        addQuestions(QStringLiteral("P1"), {QStringLiteral("S"), QStringLiteral("O")}).first();
     addToPaper(QStringLiteral("P2"), shared, 10);
     auto editor = openEditor(QStringLiteral("P1"));
     QTest::mouseClick(editor->Command1, Qt::LeftButton);
@@ -438,14 +440,8 @@ void tst_inputshiti::deleteRemovesOnlyTheMembership()
 
 void tst_inputshiti::movingStopsAtTheEnds()
 {
-    Question a;
-    a.id = QStringLiteral("A");
-    a.text = QStringLiteral("第一题");
-    Question b;
-    b.id = QStringLiteral("B");
-    b.text = QStringLiteral("第二题");
-    addQuestion(QStringLiteral("P1"), a, 10);
-    addQuestion(QStringLiteral("P1"), b, 20);
+    addQuestions(QStringLiteral("P1"), {QStringLiteral("A"), QStringLiteral("B")},
+                 {QStringLiteral("第一题"), QStringLiteral("第二题")});
     auto editor = openEditor(QStringLiteral("P1"));
     QTest::mouseClick(editor->Command2, Qt::LeftButton);
     QCOMPARE(editor->shitixuhao->text(), QStringLiteral("2"));
@@ -484,10 +480,7 @@ void tst_inputshiti::twoEditorsOnOneQuestion()
     QFETCH(bool, secondChangesOnlyText);
     QFETCH(bool, firstMovesOn);
     Clock::setFixedTime(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
-    Question a;
-    a.id = QStringLiteral("A");
-    a.text = QStringLiteral("原来的题");
-    addQuestion(QStringLiteral("P1"), a, 10);
+    addQuestions(QStringLiteral("P1"), {QStringLiteral("A")}, {QStringLiteral("原来的题")});
     auto first = openEditor(QStringLiteral("P1"));
     auto second = openEditor(QStringLiteral("P1"));
 

@@ -1,15 +1,13 @@
 // The two programs meet: a paper written in the real examadmin on a private X
 // display with real keys and mouse clicks, then sat in the real examdesk, and
 // the scored rows read back from the database file they share.
-#include "XvfbSession.h"
+#include "ProgramsOnDisplay.h"
 
 #include "common/db/Database.h"
 #include "common/db/Recordset.h"
 #include "common/ui/RichTextField.h"
 
 #include <QImage>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QtTest>
 
@@ -23,83 +21,32 @@ private slots:
     void paperWrittenInExamadminIsSatInExamdesk();
 
 private:
-    QProcess* start(const QString& program);
-    QString output(QProcess* p) { return QString::fromUtf8(p->readAll()); }
-    // A message box about a missing sound mixer may come up; it is confirmed.
-    void dismissMixerMessage();
-    void click(const QString& window, int x, int y);
     void tabs(const QString& window, int count);
-    QString diagnosis(QProcess* p);
 
-    XvfbSession m_x;
-    QTemporaryDir m_dir;
-    QList<QProcess*> m_processes;
+    ProgramsOnDisplay m_programs;
+    XvfbSession& m_x = m_programs.x();
 };
 
 void tst_questionbank_e2e::initTestCase()
 {
-    QVERIFY2(XvfbSession::available(),
-             "Xvfb and xdotool are missing: scripts/install-deps installs them");
-    QVERIFY(m_x.start());
-    QVERIFY(m_dir.isValid());
-    for (const char* program : {EXAMADMIN_BIN, EXAMDESK_BIN}) {
-        const QString from = QString::fromUtf8(program);
-        QVERIFY(QFile::copy(from, m_dir.path() + QLatin1Char('/') + QFileInfo(from).fileName()));
-    }
+    const QString failure =
+        m_programs.setUp({QStringLiteral(EXAMADMIN_BIN), QStringLiteral(EXAMDESK_BIN)});
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     // The first account with the delivered password, which the login offers.
     qunsetenv("EXAM_INITIAL_PASSWORD");
-    QVERIFY(Db::openShared(m_dir.path() + QStringLiteral("/exam.mdb")).isEmpty());
+    QVERIFY(Db::openShared(m_programs.database()).isEmpty());
     Db::exec(QStringLiteral("insert into student (id, Name, nianji, banji) "
                             "values ('20260001', '张三', '初二', '3班')"));
     Db::closeShared();
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(QColor(200, 40, 40));
-    QVERIFY(picture.save(m_dir.path() + QStringLiteral("/triangle.png")));
+    QVERIFY(picture.save(m_programs.path(QStringLiteral("triangle.png"))));
 }
 
 void tst_questionbank_e2e::cleanup()
 {
-    for (QProcess* p : m_processes) {
-        p->kill();
-        p->waitForFinished(5000);
-    }
-    qDeleteAll(m_processes);
-    m_processes.clear();
+    m_programs.stopAll();
     Db::closeShared();
-}
-
-QProcess* tst_questionbank_e2e::start(const QString& program)
-{
-    auto* p = new QProcess;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_x.display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("TMPDIR"), m_dir.path());
-    env.insert(QStringLiteral("PULSE_SERVER"),
-               QStringLiteral("unix:") + m_dir.path() + QStringLiteral("/no-pulse"));
-    env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), m_dir.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
-    p->setProcessEnvironment(env);
-    p->setProcessChannelMode(QProcess::MergedChannels);
-    p->setWorkingDirectory(m_dir.path());
-    p->start(m_dir.path() + QLatin1Char('/') + program, {});
-    m_processes << p;
-    return p;
-}
-
-void tst_questionbank_e2e::dismissMixerMessage()
-{
-    const QString box = m_x.waitForWindow(QStringLiteral("Volume Control"), 300);
-    if (!box.isEmpty())
-        m_x.key(box, QStringLiteral("Return"));
-}
-
-void tst_questionbank_e2e::click(const QString& window, int x, int y)
-{
-    m_x.xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"),
-                 window, QString::number(x), QString::number(y), QStringLiteral("click"),
-                 QStringLiteral("1")});
-    QThread::msleep(300);
 }
 
 void tst_questionbank_e2e::tabs(const QString& window, int count)
@@ -108,27 +55,17 @@ void tst_questionbank_e2e::tabs(const QString& window, int count)
         m_x.key(window, QStringLiteral("Tab"));
 }
 
-QString tst_questionbank_e2e::diagnosis(QProcess* p)
-{
-    return output(p) + QStringLiteral("\nwindows: ") + m_x.windowNames() +
-           QStringLiteral("\nX server ") + m_x.serverLog();
-}
-
 void tst_questionbank_e2e::paperWrittenInExamadminIsSatInExamdesk()
 {
     // examadmin: the first account's login is filled in; Enter goes on to 确定.
-    QProcess* admin = start(QStringLiteral("examadmin"));
-    const QString login = m_x.waitForWindow(QStringLiteral("^登录$"), 60000);
-    QVERIFY2(!login.isEmpty(), qPrintable(diagnosis(admin)));
-    for (int i = 0; i < 4 && !m_x.waitForWindow(QStringLiteral("^登录$"), 300).isEmpty(); ++i)
-        m_x.key(login, QStringLiteral("Return"));
-    const QString main = m_x.waitForWindow(QStringLiteral("^Zelbrin网上考试管理系统"));
-    QVERIFY2(!main.isEmpty(), qPrintable(diagnosis(admin)));
+    QProcess* admin = m_programs.start(QStringLiteral("examadmin"));
+    const QString main = m_programs.signInToAdmin();
+    QVERIFY2(!main.isEmpty(), qPrintable(m_programs.diagnosis(admin)));
 
     // The quick-start button "录入试卷目录", then a paper saved with Alt+S.
-    click(main, 93, 63);
+    m_programs.click(main, 93, 63);
     const QString papers = m_x.waitForWindow(QStringLiteral("^输入试题目录$"));
-    QVERIFY2(!papers.isEmpty(), qPrintable(diagnosis(admin)));
+    QVERIFY2(!papers.isEmpty(), qPrintable(m_programs.diagnosis(admin)));
     m_x.type(papers, QStringLiteral("期末考试 e2e"));
     m_x.key(papers, QStringLiteral("Tab"));
     m_x.type(papers, QStringLiteral("初二"));
@@ -139,22 +76,22 @@ void tst_questionbank_e2e::paperWrittenInExamadminIsSatInExamdesk()
     // to "输入当前考试项的题目"; Enter presses it.
     tabs(papers, 16);
     m_x.key(papers, QStringLiteral("Return"));
-    dismissMixerMessage();
+    m_programs.dismissMixerMessage();
     const QString editor = m_x.waitForWindow(QStringLiteral("^输入试题$"));
-    QVERIFY2(!editor.isEmpty(), qPrintable(diagnosis(admin)));
-    dismissMixerMessage();
+    QVERIFY2(!editor.isEmpty(), qPrintable(m_programs.diagnosis(admin)));
+    m_programs.dismissMixerMessage();
 
     // A single-choice question with a bold word and a picture from a file.
-    click(editor, 222, 837); // 添加新纪录
+    m_programs.click(editor, 222, 837); // 添加新纪录
     m_x.type(editor, QStringLiteral("下列哪个数是"));
     m_x.key(editor, QStringLiteral("ctrl+b"));
     m_x.type(editor, QStringLiteral("prime"));
     m_x.key(editor, QStringLiteral("ctrl+b"));
     m_x.type(editor, QStringLiteral("？"));
-    click(editor, 232, 118); // 插入图片...
+    m_programs.click(editor, 232, 118); // 插入图片...
     const QString fileDialog = m_x.waitForWindow(QStringLiteral("^插入图片$"));
-    QVERIFY2(!fileDialog.isEmpty(), qPrintable(diagnosis(admin)));
-    m_x.type(fileDialog, m_dir.path() + QStringLiteral("/triangle.png"));
+    QVERIFY2(!fileDialog.isEmpty(), qPrintable(m_programs.diagnosis(admin)));
+    m_x.type(fileDialog, m_programs.path(QStringLiteral("triangle.png")));
     m_x.key(fileDialog, QStringLiteral("Return"));
     QThread::msleep(500);
     for (const QString& choice : {QStringLiteral("4"), QStringLiteral("7"), QStringLiteral("9")}) {
@@ -166,7 +103,7 @@ void tst_questionbank_e2e::paperWrittenInExamadminIsSatInExamdesk()
     m_x.key(editor, QStringLiteral("alt+u"));
 
     // An essay question: type picked with the keyboard.
-    click(editor, 222, 837); // 添加新纪录
+    m_programs.click(editor, 222, 837); // 添加新纪录
     m_x.type(editor, QStringLiteral("Explain photosynthesis."));
     tabs(editor, 13);
     m_x.key(editor, QStringLiteral("Down"));
@@ -175,11 +112,11 @@ void tst_questionbank_e2e::paperWrittenInExamadminIsSatInExamdesk()
     m_x.key(editor, QStringLiteral("Escape"));
     QThread::msleep(500);
     QVERIFY2(m_x.waitForWindow(QStringLiteral("^输入试题$"), 300).isEmpty(),
-             qPrintable(diagnosis(admin)));
+             qPrintable(m_programs.diagnosis(admin)));
     admin->kill();
     admin->waitForFinished(5000);
 
-    QVERIFY(Db::openShared(m_dir.path() + QStringLiteral("/exam.mdb")).isEmpty());
+    QVERIFY(Db::openShared(m_programs.database()).isEmpty());
     const QString paperId = Db::scalar(QStringLiteral("select id from shitimulu")).toString();
     QCOMPARE(paperId.size(), 18);
     QCOMPARE(Db::scalar(QStringLiteral("select kaoshishijian from shitimulu")).toDouble(), 30.0);
@@ -214,9 +151,9 @@ void tst_questionbank_e2e::paperWrittenInExamadminIsSatInExamdesk()
     Db::closeShared();
 
     // examdesk: the student sits the paper.
-    QProcess* desk = start(QStringLiteral("examdesk"));
+    QProcess* desk = m_programs.start(QStringLiteral("examdesk"));
     const QString signIn = m_x.waitForWindow(QStringLiteral("开始考试"), 60000);
-    QVERIFY2(!signIn.isEmpty(), qPrintable(diagnosis(desk)));
+    QVERIFY2(!signIn.isEmpty(), qPrintable(m_programs.diagnosis(desk)));
     m_x.type(signIn, QStringLiteral("20260001"));
     m_x.key(signIn, QStringLiteral("Tab"));
     m_x.type(signIn, paperId);
@@ -226,10 +163,10 @@ void tst_questionbank_e2e::paperWrittenInExamadminIsSatInExamdesk()
     QElapsedTimer waited;
     waited.start();
     while (exam.isEmpty() && waited.elapsed() < 30000) {
-        dismissMixerMessage();
+        m_programs.dismissMixerMessage();
         exam = m_x.waitForWindow(QStringLiteral("^Zelbrin考试系统$"), 500);
     }
-    QVERIFY2(!exam.isEmpty(), qPrintable(diagnosis(desk)));
+    QVERIFY2(!exam.isEmpty(), qPrintable(m_programs.diagnosis(desk)));
     m_x.key(exam, QStringLiteral("F2"));   // choice 2, the right one
     m_x.key(exam, QStringLiteral("Next")); // stored, on to the essay
     m_x.key(exam, QStringLiteral("F7"));
@@ -237,10 +174,11 @@ void tst_questionbank_e2e::paperWrittenInExamadminIsSatInExamdesk()
     m_x.key(exam, QStringLiteral("F10"));
     QThread::msleep(500);
     m_x.key(m_x.xdotool({QStringLiteral("getwindowfocus")}), QStringLiteral("Return"));
-    QVERIFY2(!m_x.waitForWindow(QStringLiteral("考试成绩")).isEmpty(), qPrintable(diagnosis(desk)));
+    QVERIFY2(!m_x.waitForWindow(QStringLiteral("考试成绩")).isEmpty(),
+             qPrintable(m_programs.diagnosis(desk)));
     QVERIFY(desk->waitForFinished(20000));
 
-    QVERIFY(Db::openShared(m_dir.path() + QStringLiteral("/exam.mdb")).isEmpty());
+    QVERIFY(Db::openShared(m_programs.database()).isEmpty());
     QCOMPARE(Db::scalar(QStringLiteral("select kaoshichengji from kaoshichengji where "
                                        "shitimuluid = ? and studentid = '20260001'"),
                         {paperId})

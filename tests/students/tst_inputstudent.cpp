@@ -129,7 +129,10 @@ void tst_inputstudent::freshWindowIsInNewMode()
     QCOMPARE(w->zhengzhimianmao->currentIndex(), -1);
     QCOMPARE(w->nianji->count(), 2);
     QCOMPARE(w->nianji->currentText(), QStringLiteral("初一"));
-    QCOMPARE(w->minzu->currentText(), w->minzu->itemText(0));
+    // The delivered lists start with their first delivered entry.
+    QCOMPARE(w->minzu->currentText(), QStringLiteral("汉族"));
+    QCOMPARE(w->dangqianzhuangtai->currentText(), QStringLiteral("在读"));
+    QCOMPARE(w->dangqianzhuangtai->count(), 5);
     QVERIFY(w->baocunxinshuju->isVisible());
     for (QPushButton* b : {w->baocunxiugai, w->lurupingyu, w->lurujiangfa, w->shuruchengji})
         QVERIFY2(!b->isVisible(), qPrintable(b->text()));
