@@ -173,19 +173,20 @@ ExamAttempt::Admission ExamAttempt::writeStart(const QDateTime& now)
     std::array<int, 6> ticks;
     for (size_t i = 0; i < 6; ++i)
         ticks[i] = to.columnIndex(kTicks[i]);
-    const QString empty(QLatin1String(""));
+    // The values each answer row starts with; copied values that are Null
+    // stay Null, as a column left out of the new row.
+    QVector<QVariant> row(to.fieldCount());
+    row[attempt] = m_attemptId;
+    row[student] = m_studentNumber;
+    row[paper] = m_paperNumber;
+    for (int tick : ticks)
+        row[tick] = 0;
+    row[text] = QString(QLatin1String(""));
     for (; !members->isEOF(); members->MoveNext()) {
-        to.AddNew();
-        to.setField(id, NewId());
-        to.setField(attempt, m_attemptId);
-        to.setField(student, m_studentNumber);
-        to.setField(paper, m_paperNumber);
+        row[id] = NewId();
         for (const auto& [source, target] : copied)
-            to.setField(target, from.Fields(source));
-        for (int tick : ticks)
-            to.setField(tick, 0);
-        to.setField(text, empty);
-        to.Update();
+            row[target] = from.Fields(source);
+        to.appendRow(row);
     }
     transaction.commit();
 

@@ -523,6 +523,36 @@ void Recordset::AddNew()
     emit currentChanged(m_pos);
 }
 
+void Recordset::appendRow(const QVector<QVariant>& values)
+{
+    if (!isUpdatable())
+        fail(QStringLiteral("记录集是只读的（联接查询或没有 id 字段的数据表）"));
+    if (values.size() != m_columns.size())
+        fail(QStringLiteral("新记录的值的个数不对"));
+    writePendingChange();
+    Row row;
+    row.values.resize(m_columns.size());
+    row.changed.resize(int(m_columns.size()));
+    row.isNew = true;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (values[i].isValid()) {
+            row.values[i] = toStored(i, values[i]);
+            row.changed.setBit(i);
+        }
+    }
+    insertRow(row);
+    row.isNew = false;
+    row.changed.fill(false);
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].lazy)
+            row.values[i] = QVariant();
+    m_rows.append(std::move(row));
+    m_currentDeleted = false;
+    m_pos = int(m_rows.size()) - 1;
+    emit rowInserted(m_pos);
+    emit currentChanged(m_pos);
+}
+
 void Recordset::Update()
 {
     const int row = requireCurrent();

@@ -70,6 +70,10 @@ public:
     bool hasField(const QString& name) const { return columnIndex(name) >= 0; }
 
     void AddNew();
+    // AddNew, a value for each column given (one per column, in the set's
+    // order; an invalid QVariant leaves that column out) and Update, in
+    // one step: for writing many new rows at once.
+    void appendRow(const QVector<QVariant>& values);
     void Update();
     void Delete();
     // Drops the unwritten change of the current row.

@@ -32,6 +32,7 @@ private slots:
     void longValuesChangedElsewhereAreNotOverwritten_data();
     void longValuesChangedElsewhereAreNotOverwritten();
     void listReadsOnlyListedColumnsAndStaysChecked();
+    void rowsAppendedAndAColumnWrittenById();
     void joinsAreReadOnly();
     void nonSelectStatementRuns();
     void insertWithTakenIssuedIdDrawsAFreshOne();
@@ -373,6 +374,47 @@ void tst_recordset::listReadsOnlyListedColumnsAndStaysChecked()
         {QStringLiteral("1")}, {QStringLiteral("loginname")});
     Db::exec(QStringLiteral("update teacher set chineseName = '新' where id = '1'"));
     QCOMPARE(teachers->Fields(QStringLiteral("chineseName")).toString(), QStringLiteral("旧"));
+}
+
+void tst_recordset::rowsAppendedAndAColumnWrittenById()
+{
+    RecordsetPtr rows = OpenRecordset(QStringLiteral("select * from kaoshijilu where id = '0'"));
+    const int id = rows->columnIndex(QStringLiteral("id"));
+    const int score = rows->columnIndex(QStringLiteral("zongdefen"));
+    const int text = rows->columnIndex(QStringLiteral("wendatidaan"));
+    QVector<QVariant> values(rows->fieldCount());
+    for (const QString& n : {QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3")}) {
+        values[id] = n;
+        values[score] = 5;
+        values[text] = n == QLatin1String("a2") ? QVariant() : QVariant(QString(QLatin1String("")));
+        rows->appendRow(values);
+    }
+    QCOMPARE(rows->RecordCount(), 3);
+    QCOMPARE(rows->Fields(QStringLiteral("id")).toString(), QStringLiteral("a3"));
+    // Left out stays Null, an empty text stays empty.
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from kaoshijilu where wendatidaan is "
+                                       "null and id = 'a2'"))
+                 .toInt(),
+             1);
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from kaoshijilu where wendatidaan = ''"))
+                 .toInt(),
+             2);
+
+    // Only a set that writes by id may write a whole column.
+    QVERIFY_THROWS_EXCEPTION(DbError, rows->writeColumnById(score, {1, 2, 3}));
+    rows->setWritesById(true);
+    QVERIFY_THROWS_EXCEPTION(DbError, rows->writeColumnById(score, {1, 2}));
+    Db::exec(QStringLiteral("delete from kaoshijilu where id = 'a3'"));
+    QVERIFY_THROWS_EXCEPTION(DbError, rows->writeColumnById(score, {1, 5, 3}));
+    Db::exec(QStringLiteral("insert into kaoshijilu (id, zongdefen) values ('a3', 5)"));
+    rows->writeColumnById(score, {1, 5, 2.5});
+    QCOMPARE(rows->valueAt(0, score).toDouble(), 1.0);
+    QCOMPARE(rows->valueAt(2, score).toDouble(), 2.5);
+    QList<double> stored;
+    RecordsetPtr back = OpenRecordset(QStringLiteral("select * from kaoshijilu order by id"));
+    for (; !back->isEOF(); back->MoveNext())
+        stored << back->Fields(QStringLiteral("zongdefen")).toDouble();
+    QCOMPARE(stored, (QList<double>{1, 5, 2.5}));
 }
 
 void tst_recordset::joinsAreReadOnly()
