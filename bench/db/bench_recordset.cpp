@@ -4,6 +4,7 @@
 //  2. opening a list of 10,000 questions, each with a 100 KB long binary
 //     value, without reading the values: peak memory of a process that does
 //     only that, beside one that keeps the rows the way a plain select does.
+#include "bench/BenchFigures.h"
 #include "common/db/Database.h"
 #include "common/db/Recordset.h"
 #include "common/util/NewId.h"
@@ -23,27 +24,11 @@
 
 namespace {
 
+using BenchFigures::median;
+using BenchFigures::peakKilobytes;
+
 constexpr int kRows = 100;
 constexpr int kRounds = 60;
-
-// The process's peak resident memory (VmHWM: unlike ru_maxrss it starts
-// afresh at exec, so a child does not inherit its parent's figure).
-long peakKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 void writeThroughRecordset(int round)
 {

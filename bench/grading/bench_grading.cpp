@@ -7,6 +7,7 @@
 //  3. the report of 10,000 results written as a PDF file.
 // Each measurement runs in a child process of its own, so that its peak
 // memory is its own.
+#include "bench/BenchFigures.h"
 #include "common/db/Database.h"
 #include "common/ui/DataGrid.h"
 #include "common/ui/DatePicker.h"
@@ -32,23 +33,14 @@
 
 namespace {
 
+using BenchFigures::peakKilobytes;
+
 constexpr int kResults = 1000000;
 constexpr int kStudents = 20000;
 const QDate kFirstDay(2020, 1, 1);
 constexpr int kDays = 5 * 365;
 // A day in the middle of the five years: the window opens on it.
 const QDate kToday = kFirstDay.addDays(kDays / 2);
-
-long peakKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
 
 void check(int rc, sqlite3* db, const char* what)
 {

@@ -2,6 +2,7 @@
 // picture: the time to build it and write the .odt, beside the time
 // LibreOffice takes to convert the same file to PDF in the same run (the
 // word processor's own cost as the yardstick).
+#include "bench/BenchFigures.h"
 #include "common/db/Database.h"
 #include "common/rtf/RtfImage.h"
 #include "common/rtf/RtfWriter.h"
@@ -26,6 +27,8 @@
 #include <vector>
 
 namespace {
+
+using BenchFigures::median;
 
 constexpr int Questions = 100;
 constexpr int PictureBytes = 200 * 1024;
@@ -87,12 +90,6 @@ void fillPaper(const QString& paper)
                  QVariantList{QString(QStringLiteral("m") + id), paper, id, n * 10.0});
     }
     transaction.commit();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

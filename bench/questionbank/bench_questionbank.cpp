@@ -15,6 +15,7 @@
 #include "DeskBenchPaper.h"
 #include "DeskBenchStats.h"
 
+#include "bench/BenchFigures.h"
 #include "common/db/Database.h"
 #include "common/ui/DataGrid.h"
 #include "common/ui/MediaPlayerFake.h"
@@ -42,17 +43,6 @@ namespace {
 
 const QString kPaper = QStringLiteral("202603040800000001");
 constexpr int kBank = 10000;
-
-long statusKilobytes(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong();
-    return 0;
-}
 
 void report(const char* what, const Timings& t)
 {
@@ -163,7 +153,7 @@ int searchChild(const QString& path, bool plain)
 {
     if (!Db::openShared(path).isEmpty())
         return 2;
-    const long before = statusKilobytes("VmRSS:");
+    const long before = BenchFigures::statusKilobytes("VmRSS:");
     Stopwatch s;
     int rows = 0;
     std::unique_ptr<chaxuntimu> window;
@@ -190,8 +180,8 @@ int searchChild(const QString& path, bool plain)
     }
     const double wall = s.wallMs();
     const double cpu = s.cpuMs();
-    std::printf("%d %.2f %.2f %ld %ld\n", rows, wall, cpu, statusKilobytes("VmHWM:"),
-                statusKilobytes("VmRSS:") - before);
+    std::printf("%d %.2f %.2f %ld %ld\n", rows, wall, cpu, BenchFigures::statusKilobytes("VmHWM:"),
+                BenchFigures::statusKilobytes("VmRSS:") - before);
     return 0;
 }
 

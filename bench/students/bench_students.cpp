@@ -8,6 +8,7 @@
 //  3. importing a roster of 10,000 rows from CSV, against plain inserts.
 // STUDENT_BENCH_STUDENTS and STUDENT_BENCH_PHOTO_KB make the database
 // smaller for a quick run.
+#include "bench/BenchFigures.h"
 #include "common/db/Database.h"
 #include "common/db/Recordset.h"
 #include "examadmin/students/StudentImport.h"
@@ -28,6 +29,9 @@
 
 namespace {
 
+using BenchFigures::median;
+using BenchFigures::peakKilobytes;
+
 constexpr int kGrades = 10;
 constexpr int kRounds = 5;
 // Each bulk change rewrites whole rows, photos included (1 GB for 5,000
@@ -39,23 +43,6 @@ int envInt(const char* name, int fallback)
     bool ok = false;
     const int v = qEnvironmentVariableIntValue(name, &ok);
     return ok && v > 0 ? v : fallback;
-}
-
-long peakKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 double ms(const QElapsedTimer& t)
