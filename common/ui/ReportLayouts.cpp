@@ -121,43 +121,43 @@ ReportBand pageNumbers()
 
 } // namespace
 
-ReportLayout studentReport(const QString& schoolName, const QList<StudentItem>& items)
+namespace {
+
+// A student report: the school's name and a title above, the student's
+// fields as the detail, page numbers below. `more` adds to the header, which
+// ends with a rule at `ruleY`.
+ReportLayout studentLayout(const QString& name, const QString& schoolName, ReportItem title,
+                           QList<ReportItem> more, double ruleY, const QList<StudentItem>& items)
 {
-    using Item = ReportItem;
     const Qt::Alignment centre = Qt::AlignHCenter | Qt::AlignVCenter;
     ReportLayout r;
-    r.name = QStringLiteral("studentReport");
-    r.pageHeader.height = 24;
+    r.name = name;
+    r.pageHeader.height = ruleY + 2;
     r.pageHeader.items = {
-        Item::makeText({0, 0, 180, 9}, schoolName).font(kSchoolSize, true).align(centre),
-        Item::makeLabel({0, 10, 180, 9}, QStringLiteral("title"))
-            .font(kTitleSize, true)
-            .align(centre),
-        Item::makeLine(0, 22, 180, 22, 0.5),
-    };
+        ReportItem::makeText({0, 0, 180, 9}, schoolName).font(kSchoolSize, true).align(centre),
+        title.font(kTitleSize, true).align(centre)};
+    r.pageHeader.items += more;
+    r.pageHeader.items << ReportItem::makeLine(0, ruleY, 180, ruleY, 0.5);
     r.detail = studentBlock(items);
     r.pageFooter = pageNumbers();
     return r;
 }
 
+} // namespace
+
+ReportLayout studentReport(const QString& schoolName, const QList<StudentItem>& items)
+{
+    return studentLayout(QStringLiteral("studentReport"), schoolName,
+                         ReportItem::makeLabel({0, 10, 180, 9}, QStringLiteral("title")), {}, 22,
+                         items);
+}
+
 ReportLayout onestudentReport(const QString& schoolName, const QList<StudentItem>& items)
 {
-    using Item = ReportItem;
-    const Qt::Alignment centre = Qt::AlignHCenter | Qt::AlignVCenter;
-    ReportLayout r;
-    r.name = QStringLiteral("onestudentReport");
-    r.pageHeader.height = 70;
-    r.pageHeader.items = {
-        Item::makeText({0, 0, 180, 9}, schoolName).font(kSchoolSize, true).align(centre),
-        Item::makeText({0, 10, 180, 9}, QStringLiteral("学生情况明细表"))
-            .font(kTitleSize, true)
-            .align(centre),
-        Item::makePicture({135, 22, 36, 45}, QStringLiteral("photo")),
-        Item::makeLine(0, 68, 180, 68, 0.5),
-    };
-    r.detail = studentBlock(items);
-    r.pageFooter = pageNumbers();
-    return r;
+    return studentLayout(QStringLiteral("onestudentReport"), schoolName,
+                         ReportItem::makeText({0, 10, 180, 9}, QStringLiteral("学生情况明细表")),
+                         {ReportItem::makePicture({135, 22, 36, 45}, QStringLiteral("photo"))}, 68,
+                         items);
 }
 
 } // namespace ReportLayouts

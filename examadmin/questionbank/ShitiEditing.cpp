@@ -18,6 +18,19 @@ RecordsetPtr emptyQuestion()
     return OpenRecordset(QStringLiteral("select * from shiti where id = ?"), {QStringLiteral("0")});
 }
 
+// The marks, position, instruction and right answers, which a question
+// and its membership row of a paper both hold.
+void writeMarks(Recordset& row, const QuestionContent& c)
+{
+    row.setField(QStringLiteral("meigexuanzedefen"), c.meigexuanzedefen);
+    row.setField(QStringLiteral("meigecuowujianfen"), c.meigecuowujianfen);
+    row.setField(QStringLiteral("zongdefen"), c.zongdefen);
+    row.setField(QStringLiteral("paixu"), c.paixu);
+    row.setField(QStringLiteral("timushuoming"), c.timushuoming);
+    for (int i = 0; i < 6; ++i)
+        row.setField(indexed("shifouzhengque", i), c.zhengque[i]);
+}
+
 } // namespace
 
 void ShitiEditing::open(const QString& paperId)
@@ -97,7 +110,6 @@ void ShitiEditing::writeQuestion(const QuestionContent& c, const QString& author
     q.setField(QStringLiteral("nianji"), c.nianji);
     q.setField(QStringLiteral("kebie"), c.kebie);
     q.setField(QStringLiteral("shitimiaoshu"), c.shitimiaoshu);
-    q.setField(QStringLiteral("timushuoming"), c.timushuoming);
     q.setField(QStringLiteral("shitineirong"), c.shitineirong);
     for (int i = 0; i < 6; ++i)
         q.setField(indexed("shitixuanze", i), c.xuanze[i]);
@@ -106,15 +118,10 @@ void ShitiEditing::writeQuestion(const QuestionContent& c, const QString& author
     q.setField(QStringLiteral("duomeititype"), c.soundExt);
     q.setField(QStringLiteral("duomeitibofangcishu"), c.duomeitibofangcishu);
     q.setField(QStringLiteral("wendatizhengquedaan"), c.wendatizhengquedaan);
-    for (int i = 0; i < 6; ++i)
-        q.setField(indexed("shifouzhengque", i), c.zhengque[i]);
+    writeMarks(q, c);
     q.setField(QStringLiteral("shitileixing"), c.shitileixing);
     q.setField(QStringLiteral("chutiriqi"), now);
     q.setField(QStringLiteral("chutilaoshi"), author);
-    q.setField(QStringLiteral("meigexuanzedefen"), c.meigexuanzedefen);
-    q.setField(QStringLiteral("meigecuowujianfen"), c.meigecuowujianfen);
-    q.setField(QStringLiteral("zongdefen"), c.zongdefen);
-    q.setField(QStringLiteral("paixu"), c.paixu);
     q.setField(QStringLiteral("ceshizhishidian"), c.ceshizhishidian);
     for (int i = 0; i < 6; ++i)
         q.setField(QStringLiteral("xuanze%1youxiao").arg(i + 1), c.youxiao[i]);
@@ -126,13 +133,7 @@ void ShitiEditing::writeMembership(const QuestionContent& c)
     Recordset& m = *m_members;
     m.setField(QStringLiteral("shitimuluid"), c.shitimuluid);
     m.setField(QStringLiteral("shitiid"), c.shitiid);
-    m.setField(QStringLiteral("meigexuanzedefen"), c.meigexuanzedefen);
-    m.setField(QStringLiteral("meigecuowujianfen"), c.meigecuowujianfen);
-    m.setField(QStringLiteral("zongdefen"), c.zongdefen);
-    m.setField(QStringLiteral("paixu"), c.paixu);
-    m.setField(QStringLiteral("timushuoming"), c.timushuoming);
-    for (int i = 0; i < 6; ++i)
-        m.setField(indexed("shifouzhengque", i), c.zhengque[i]);
+    writeMarks(m, c);
     m.Update();
 }
 
