@@ -76,9 +76,11 @@ ExamAttempt::Admission ExamAttempt::admit(const QString& studentNumber, const QS
     m_student = OpenRecordset(QStringLiteral("select * from student where id=?"), {studentNumber});
     if (m_student->RecordCount() == 0)
         return Admission::NoStudent;
-    const QVariant questions = Db::scalar(
-        QStringLiteral("select count(*) from shijuan where shitimuluid=?"), {paperNumber});
-    if (questions.toInt() == 0)
+    // The paper's questions, which the start copies into the answer rows.
+    m_members = OpenRecordset(
+        QStringLiteral("select * from shijuan where shitimuluid=? order by paixu, shitiid"),
+        {paperNumber});
+    if (m_members->RecordCount() == 0)
         return Admission::NoQuestions;
     return Admission::Admitted;
 }
@@ -120,8 +122,7 @@ ExamAttempt::Admission ExamAttempt::writeStart(const QDateTime& now)
     if (hasSat())
         return Admission::AlreadySat;
 
-    RecordsetPtr result =
-        OpenRecordset(QStringLiteral("select * from kaoshichengji where id='0' "));
+    RecordsetPtr result = NewRowsRecordset(QStringLiteral("kaoshichengji"));
     result->AddNew();
     result->setField(QStringLiteral("Id"), NewId());
     result->setField(QStringLiteral("studentid"), m_studentNumber);
@@ -148,17 +149,14 @@ ExamAttempt::Admission ExamAttempt::writeStart(const QDateTime& now)
     // The id as written: a fresh one when another machine took the first.
     m_attemptId = result->Fields(QStringLiteral("id")).toString();
 
-    const RecordsetPtr members = OpenRecordset(
-        QStringLiteral("select * from shijuan where shitimuluid=? order by paixu, shitiid"),
-        {m_paperNumber});
     // The rows written are the attempt's own: no one else may change them
     // while it runs, so they are written by id. The set that wrote them
     // holds them in the paper's order (equal positions by question) and
     // serves the exam without reading them again.
-    RecordsetPtr answers = OpenRecordset(QStringLiteral("select * from kaoshijilu where id='0'"));
+    RecordsetPtr answers = NewRowsRecordset(QStringLiteral("kaoshijilu"));
     answers->setWritesById(true);
     // Columns by index: the loop runs once per question.
-    const Recordset& from = *members;
+    const Recordset& from = *m_members;
     Recordset& to = *answers;
     std::array<std::pair<int, int>, 12> copied; // member column -> answer column
     for (size_t i = 0; i < kCopied.size(); ++i)
@@ -182,12 +180,15 @@ ExamAttempt::Admission ExamAttempt::writeStart(const QDateTime& now)
     for (int tick : ticks)
         row[tick] = 0;
     row[text] = QString(QLatin1String(""));
-    for (; !members->isEOF(); members->MoveNext()) {
+    QVector<QVector<QVariant>> rows;
+    rows.reserve(from.RecordCount());
+    for (int k = 0; k < from.RecordCount(); ++k) {
         row[id] = NewId();
         for (const auto& [source, target] : copied)
-            row[target] = from.Fields(source);
-        to.appendRow(row);
+            row[target] = from.valueAt(k, source);
+        rows.append(row);
     }
+    to.appendRows(rows);
     transaction.commit();
 
     m_answers = answers;

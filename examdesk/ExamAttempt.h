@@ -104,6 +104,7 @@ private:
     QString m_paperNumber;
     RecordsetPtr m_paper;
     RecordsetPtr m_student;
+    RecordsetPtr m_members; // the paper's questions, in its order
     RecordsetPtr m_answers;
     AnswerColumns m_columns;
     QString m_attemptId;

@@ -134,8 +134,8 @@ void kaoshi::MyShowData()
         Check2[i]->setChecked(stored.ticks[i] == 1);
     timushuoming->setPlainText(rows.Fields(QStringLiteral("timushuoming")).toString());
 
-    m_question = OpenRecordset(QStringLiteral("select * from shiti where id=?"),
-                               {rows.Fields(QStringLiteral("shitiid"))});
+    m_question = OpenWholeRecordset(QStringLiteral("select * from shiti where id=?"),
+                                    {rows.Fields(QStringLiteral("shitiid"))});
     // A question deleted from the bank after the paper was made still has its
     // answer row: it shows empty and takes a written answer, rather than
     // ending the exam.

@@ -77,8 +77,8 @@ qint64 readQuestion(ExamAttempt& attempt)
     const ExamAttempt::Answer stored = attempt.storedAnswer();
     qint64 bytes =
         stored.text.size() + rows.Fields(QStringLiteral("timushuoming")).toString().size();
-    const RecordsetPtr question = OpenRecordset(QStringLiteral("select * from shiti where id=?"),
-                                                {rows.Fields(QStringLiteral("shitiid"))});
+    const RecordsetPtr question = OpenWholeRecordset(
+        QStringLiteral("select * from shiti where id=?"), {rows.Fields(QStringLiteral("shitiid"))});
     if (question->RecordCount() == 0)
         throw DbError(QStringLiteral("shiti"), QStringLiteral("question missing"));
     bytes += question->Fields(QStringLiteral("shitineirong")).toByteArray().size();

@@ -5,6 +5,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 #include <optional>
 
@@ -27,6 +29,11 @@ QString driverName(Engine engine);
 // The column type a kind of value is stored in.
 QString columnType(Engine engine, Schema::Kind kind);
 
+// A value mark of a kind where the statement gives it no type of its own
+// ("CASE ... THEN ?"): the server must be told the type, the file stores a
+// value by its column's kind.
+QString typedValue(const QSqlDatabase& db, Schema::Kind kind);
+
 // The comparison " <op> ?" that holds for two equal values and for two Nulls.
 QString sameAs(const QSqlDatabase& db);
 
@@ -40,6 +47,14 @@ QString beginStatement(const QSqlDatabase& db);
 // statement would spoil the transaction around it. Empty for the file,
 // which reports the taken id as an error of its own and stays usable.
 QString insertIdGuard(const QSqlDatabase& db);
+
+// Claims ids this program drew (digits only) for the caller's transaction,
+// without waiting: false for an id another transaction claimed. On the
+// server a new row whose id another open transaction also writes waits for
+// that transaction's end before it learns that the id is taken; a room of
+// machines drawing ids in the same second would queue behind each other.
+// The file has one writer at a time: every id is free there.
+QVector<bool> claimIds(const QSqlDatabase& db, const QStringList& ids);
 
 // True when an error says that a row with that primary key exists.
 bool isIdCollision(const QSqlError& error);

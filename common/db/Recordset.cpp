@@ -110,6 +110,16 @@ RecordsetPtr OpenRecordset(const QString& sql, const QVariantList& values)
     return Recordset::open(Db::SharedConnection(), sql, values);
 }
 
+RecordsetPtr NewRowsRecordset(const QString& table)
+{
+    return Recordset::forNewRows(Db::SharedConnection(), table);
+}
+
+RecordsetPtr OpenWholeRecordset(const QString& sql, const QVariantList& values)
+{
+    return Recordset::openWhole(Db::SharedConnection(), sql, values);
+}
+
 Recordset::Recordset(const QSqlDatabase& db) : m_db(db) {}
 
 Recordset::~Recordset() = default;
@@ -121,6 +131,24 @@ RecordsetPtr Recordset::open(const QSqlDatabase& db, const QString& sql, const Q
     return rs;
 }
 
+RecordsetPtr Recordset::openWhole(const QSqlDatabase& db, const QString& sql,
+                                  const QVariantList& values)
+{
+    RecordsetPtr rs(new Recordset(db));
+    rs->load(stripSemicolon(sql), values, {}, Reading::Whole);
+    return rs;
+}
+
+RecordsetPtr Recordset::forNewRows(const QSqlDatabase& db, const QString& table)
+{
+    RecordsetPtr rs(new Recordset(db));
+    const QString sql = QStringLiteral("select * from ") + table;
+    if (!singleTableSelect().match(sql).hasMatch())
+        rs->fail(QStringLiteral("没有这个数据表"), sql);
+    rs->load(sql, {}, {}, Reading::NoRows);
+    return rs;
+}
+
 RecordsetPtr Recordset::openList(const QSqlDatabase& db, const QString& sql,
                                  const QVariantList& values, const QStringList& listed)
 {
@@ -129,7 +157,8 @@ RecordsetPtr Recordset::openList(const QSqlDatabase& db, const QString& sql,
     return rs;
 }
 
-void Recordset::load(const QString& sql, const QVariantList& values, const QStringList& listed)
+void Recordset::load(const QString& sql, const QVariantList& values, const QStringList& listed,
+                     Reading reading)
 {
     if (!isSelect(sql)) {
         Db::exec(m_db, sql, values);
@@ -140,30 +169,52 @@ void Recordset::load(const QString& sql, const QVariantList& values, const QStri
     const auto m = singleTableSelect().match(sql);
     if (m.hasMatch()) {
         const QString table = m.captured(1);
-        const QSqlRecord record = Db::tableRecord(m_db, table);
+        // A table of the schema has the schema's columns: every database is
+        // brought to the schema when it opens, and the server is not asked
+        // for its catalog by every exam machine. Other tables are asked.
         const Schema::Table* known = Schema::table(table);
-        if (record.isEmpty())
+        QVector<std::pair<QString, Schema::Kind>> tableColumns;
+        if (known) {
+            for (const Schema::Column& col : known->columns)
+                tableColumns.append({col.name, col.kind});
+        } else {
+            const QSqlRecord record = Db::tableRecord(m_db, table);
+            for (int i = 0; i < record.count(); ++i)
+                tableColumns.append(
+                    {record.fieldName(i), kindOf(record.fieldName(i), record.field(i))});
+        }
+        if (tableColumns.isEmpty())
             fail(QStringLiteral("没有这个数据表"), sql);
+        const auto isVersion = [](const QString& name) {
+            return name.compare(Schema::rowVersionColumn(), Qt::CaseInsensitive) == 0;
+        };
+        bool versioned = false;
+        for (const auto& col : tableColumns)
+            versioned = versioned || isVersion(col.first);
         QStringList selected;
-        const bool onlyListed =
-            !listed.isEmpty() && record.indexOf(Schema::rowVersionColumn()) >= 0;
+        const bool onlyListed = !listed.isEmpty() && versioned;
         const auto isListed = [&](const QString& name) {
             return listed.contains(name, Qt::CaseInsensitive) ||
-                   name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0 ||
-                   name.compare(Schema::rowVersionColumn(), Qt::CaseInsensitive) == 0;
+                   name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0 || isVersion(name);
         };
-        for (int i = 0; i < record.count(); ++i) {
-            const QString name = record.fieldName(i);
-            const Schema::Column* col = known ? Schema::column(*known, name) : nullptr;
-            const Schema::Kind kind = col ? col->kind : kindOf(name, record.field(i));
-            const bool lazy = kind == Schema::Kind::Binary || (onlyListed && !isListed(name));
+        for (int i = 0; i < tableColumns.size(); ++i) {
+            const auto& [name, kind] = tableColumns[i];
+            const bool lazy = reading != Reading::Whole &&
+                              (kind == Schema::Kind::Binary || (onlyListed && !isListed(name)));
             m_columns.append({name, kind, lazy});
             if (!lazy)
                 selected << name;
             if (name.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
                 m_idColumn = i;
-            if (name.compare(Schema::rowVersionColumn(), Qt::CaseInsensitive) == 0)
+            if (isVersion(name))
                 m_versionColumn = i;
+        }
+        if (reading == Reading::NoRows) {
+            if (m_idColumn < 0)
+                fail(QStringLiteral("没有 id 字段的数据表不能添加记录"), sql);
+            m_table = known ? known->name : table;
+            indexColumns();
+            return;
         }
         if (m_idColumn >= 0) {
             m_table = known ? known->name : table;
@@ -523,13 +574,10 @@ void Recordset::AddNew()
     emit currentChanged(m_pos);
 }
 
-void Recordset::appendRow(const QVector<QVariant>& values)
+Recordset::Row Recordset::newRow(const QVector<QVariant>& values) const
 {
-    if (!isUpdatable())
-        fail(QStringLiteral("记录集是只读的（联接查询或没有 id 字段的数据表）"));
     if (values.size() != m_columns.size())
         fail(QStringLiteral("新记录的值的个数不对"));
-    writePendingChange();
     Row row;
     row.values.resize(m_columns.size());
     row.changed.resize(int(m_columns.size()));
@@ -540,17 +588,142 @@ void Recordset::appendRow(const QVector<QVariant>& values)
             row.changed.setBit(i);
         }
     }
-    insertRow(row);
-    row.isNew = false;
-    row.changed.fill(false);
+    if (m_versionColumn >= 0 && !row.changed.testBit(m_versionColumn)) {
+        row.values[m_versionColumn] = 1;
+        row.changed.setBit(m_versionColumn);
+    }
+    return row;
+}
+
+void Recordset::appendRow(const QVector<QVariant>& values)
+{
+    appendRows({values});
+}
+
+void Recordset::appendRows(const QVector<QVector<QVariant>>& rows)
+{
+    if (!isUpdatable())
+        fail(QStringLiteral("记录集是只读的（联接查询或没有 id 字段的数据表）"));
+    writePendingChange();
+    QVector<Row> made;
+    made.reserve(rows.size());
+    for (const QVector<QVariant>& values : rows)
+        made.append(newRow(values));
+    // Rows that set the same columns, id among them, go in one statement,
+    // as many as stay within the number of values every engine takes.
+    constexpr int kMostValues = 900;
+    for (int first = 0; first < made.size();) {
+        const QBitArray& columns = made[first].changed;
+        const int perRow = std::max<qsizetype>(1, columns.count(true));
+        int end = first + 1;
+        while (end < made.size() && made[end].changed == columns &&
+               (end - first + 1) * perRow <= kMostValues)
+            ++end;
+        if (end - first > 1 && columns.testBit(m_idColumn))
+            insertRows(made, first, end);
+        else
+            for (int k = first; k < end; ++k)
+                insertRow(made[k]);
+        first = end;
+    }
+    for (Row& row : made) {
+        row.isNew = false;
+        row.changed.fill(false);
+        for (int i = 0; i < m_columns.size(); ++i)
+            if (m_columns[i].lazy)
+                row.values[i] = QVariant();
+        m_rows.append(std::move(row));
+        m_currentDeleted = false;
+        m_pos = int(m_rows.size()) - 1;
+        emit rowInserted(m_pos);
+    }
+    if (!made.isEmpty())
+        emit currentChanged(m_pos);
+}
+
+void Recordset::claimDrawnIds(const QVector<Row*>& rows)
+{
+    if (Dialect::engineOf(m_db) != Dialect::Engine::Server || !Db::inTransaction(m_db))
+        return;
+    QVector<Row*> pending;
+    for (Row* r : rows)
+        if (isIssuedId(r->values[m_idColumn].toString()))
+            pending << r;
+    for (int round = 0; !pending.isEmpty() && round < 50; ++round) {
+        QStringList ids;
+        for (const Row* r : pending)
+            ids << r->values[m_idColumn].toString();
+        const QVector<bool> free = Dialect::claimIds(m_db, ids);
+        QVector<Row*> again;
+        for (int i = 0; i < pending.size(); ++i) {
+            if (!free[i]) {
+                pending[i]->values[m_idColumn] = NewId();
+                again << pending[i];
+            }
+        }
+        pending = again;
+    }
+}
+
+void Recordset::insertRows(QVector<Row>& rows, int first, int end)
+{
+    // One statement for all of them. A row whose id is taken is skipped by
+    // the database and left out of the ids it gives back; such a row is
+    // then written alone, with a fresh id when the id was drawn here.
+    const QBitArray& columns = rows[first].changed;
+    QStringList names;
     for (int i = 0; i < m_columns.size(); ++i)
-        if (m_columns[i].lazy)
-            row.values[i] = QVariant();
-    m_rows.append(std::move(row));
-    m_currentDeleted = false;
-    m_pos = int(m_rows.size()) - 1;
-    emit rowInserted(m_pos);
-    emit currentChanged(m_pos);
+        if (columns.testBit(i))
+            names << m_columns[i].name;
+    const QString marks = QStringLiteral("(") +
+                          QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+                          QStringLiteral(")");
+    const QString sql = QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (") +
+                        names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ") +
+                        QStringList(end - first, marks).join(QLatin1Char(',')) +
+                        QStringLiteral(" ON CONFLICT (id) DO NOTHING RETURNING id");
+    QVector<Row*> written;
+    for (int k = first; k < end; ++k)
+        written << &rows[k];
+    claimDrawnIds(written);
+    QVariantList values;
+    values.reserve((end - first) * names.size());
+    for (int k = first; k < end; ++k)
+        for (int i = 0; i < m_columns.size(); ++i)
+            if (columns.testBit(i))
+                values.append(rows[k].values[i]);
+
+    QHash<QString, int> inserted; // id -> rows written with it
+    if (SqliteWrites::available(m_db)) {
+        QStringList returnedNames;
+        QVector<QVector<QVariant>> returned;
+        const SqliteWrites::Result result =
+            SqliteWrites::select(m_db, sql, values, returnedNames, returned);
+        if (!result.ok)
+            fail(result.error, sql);
+        for (const QVector<QVariant>& r : returned)
+            ++inserted[r.value(0).toString()];
+    } else {
+        QSqlQuery& q = Db::prepared(m_db, sql);
+        Db::bindWritten(q, values);
+        if (!q.exec())
+            fail(q.lastError().text(), sql);
+        while (q.next())
+            ++inserted[q.value(0).toString()];
+        q.finish();
+    }
+    for (int k = first; k < end; ++k) {
+        Row& r = rows[k];
+        const QString id = r.values[m_idColumn].toString();
+        auto it = inserted.find(id);
+        if (it != inserted.end() && it.value() > 0) {
+            --it.value();
+            continue;
+        }
+        if (isIssuedId(id))
+            r.values[m_idColumn] = NewId();
+        insertRow(r);
+    }
 }
 
 void Recordset::Update()
@@ -631,6 +804,7 @@ void Recordset::insertRow(Row& r)
     // An id NewId drew in this process may be taken by another program that
     // drew the same one in the same second: draw again rather than merge.
     for (int attempt = 0;; ++attempt) {
+        claimDrawnIds({&r});
         values.clear();
         for (int i = 0; i < m_columns.size(); ++i)
             if (r.changed.testBit(i))
@@ -669,22 +843,45 @@ void Recordset::writeColumnById(int column, const QVector<QVariant>& values)
         values.size() != m_rows.size())
         fail(QStringLiteral("整列写入的字段或值的个数不对"));
     writePendingChange();
-    const QString sql = QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ") +
-                        m_columns[column].name + QStringLiteral(" = ? WHERE id = ?");
+    QVector<int> changedRows;
+    QVector<QVariant> stored;
     for (int row = 0; row < m_rows.size(); ++row) {
-        Row& r = m_rows[row];
+        const Row& r = m_rows[row];
         if (r.isNew)
             fail(QStringLiteral("整列写入时还有没有保存的新记录"));
-        QVariant stored = toStored(column, values[row]);
-        if (stored == r.values[column] && stored.isNull() == r.values[column].isNull())
+        QVariant value = toStored(column, values[row]);
+        if (value == r.values[column] && value.isNull() == r.values[column].isNull())
             continue;
-        const WriteResult result = write(sql, {stored, r.values[m_idColumn]});
+        changedRows << row;
+        stored << std::move(value);
+    }
+    // The changed rows in few statements: each sets the column by the
+    // row's id, "CASE id WHEN ? THEN ? ... END", for up to 300 rows.
+    constexpr int kRowsPerStatement = 300;
+    const QString value = Dialect::typedValue(m_db, m_columns[column].kind);
+    for (int first = 0; first < changedRows.size(); first += kRowsPerStatement) {
+        const int end = std::min<int>(first + kRowsPerStatement, changedRows.size());
+        QString sql = QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ") +
+                      m_columns[column].name + QStringLiteral(" = CASE id");
+        QVariantList bound;
+        for (int k = first; k < end; ++k) {
+            sql += QStringLiteral(" WHEN ? THEN ") + value;
+            bound << m_rows[changedRows[k]].values[m_idColumn] << stored[k];
+        }
+        sql += QStringLiteral(" END WHERE id IN (") +
+               QStringList(end - first, QStringLiteral("?")).join(QLatin1Char(',')) +
+               QLatin1Char(')');
+        for (int k = first; k < end; ++k)
+            bound << m_rows[changedRows[k]].values[m_idColumn];
+        const WriteResult result = write(sql, bound);
         if (!result.ok)
             fail(result.error, sql);
-        if (result.changes != 1)
+        if (result.changes != end - first)
             fail(QStringLiteral("这条记录已被删除，没有保存"), sql);
-        r.values[column] = std::move(stored);
-        emit rowChanged(row);
+        for (int k = first; k < end; ++k) {
+            m_rows[changedRows[k]].values[column] = std::move(stored[k]);
+            emit rowChanged(changedRows[k]);
+        }
     }
 }
 

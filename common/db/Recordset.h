@@ -48,6 +48,14 @@ public:
     static std::shared_ptr<Recordset> openList(const QSqlDatabase& db, const QString& sql,
                                                const QVariantList& values,
                                                const QStringList& listed);
+    // Every column read with the rows, long binary values too: one statement
+    // for a row that is shown whole at once (the question on an exam
+    // machine) rather than one more for each long value.
+    static std::shared_ptr<Recordset> openWhole(const QSqlDatabase& db, const QString& sql,
+                                                const QVariantList& values);
+    // A set over a table with no rows, for adding new ones: only the
+    // table's columns are looked up, no row is read.
+    static std::shared_ptr<Recordset> forNewRows(const QSqlDatabase& db, const QString& table);
     ~Recordset() override;
 
     int RecordCount() const { return int(m_rows.size()); }
@@ -74,6 +82,9 @@ public:
     // order; an invalid QVariant leaves that column out) and Update, in
     // one step: for writing many new rows at once.
     void appendRow(const QVector<QVariant>& values);
+    // The same for many rows at once, written with as few statements as
+    // the engine allows; the last row is current afterwards.
+    void appendRows(const QVector<QVector<QVariant>>& rows);
     void Update();
     void Delete();
     // Drops the unwritten change of the current row.
@@ -132,7 +143,13 @@ private:
     };
 
     Recordset(const QSqlDatabase& db);
-    void load(const QString& sql, const QVariantList& values, const QStringList& listed = {});
+    enum class Reading {
+        LongValuesLater, // long binary (and unlisted) values fetched when read
+        Whole,           // every value read with the rows
+        NoRows,          // the columns only: a set for adding rows
+    };
+    void load(const QString& sql, const QVariantList& values, const QStringList& listed = {},
+              Reading reading = Reading::LongValuesLater);
     void indexColumns();
     void loadFromSqlite(const QString& select, const QString& sql, const QVariantList& values);
     int requireColumn(const QString& name) const;
@@ -153,6 +170,12 @@ private:
     WriteResult write(const QString& sql, const QVariantList& values) const;
     const QString& insertSql(const QBitArray& columns);
     void insertRow(Row& row);
+    Row newRow(const QVector<QVariant>& values) const;
+    void insertRows(QVector<Row>& rows, int first, int end);
+    // Before new rows are written on the server inside a transaction: the
+    // ids drawn here are claimed, and one another transaction holds is
+    // drawn again (Dialect::claimIds).
+    void claimDrawnIds(const QVector<Row*>& rows);
     void updateRow(Row& row);
     const QString& whereUnchanged();
     void appendUnchangedValues(const Row& row, QVariantList& values) const;
@@ -179,3 +202,7 @@ using RecordsetPtr = std::shared_ptr<Recordset>;
 // Opens a record set on SharedConnection: the rows a select returns, or an
 // empty set after any other statement.
 RecordsetPtr OpenRecordset(const QString& sql, const QVariantList& values = {});
+// The same with every column read at once (Recordset::openWhole).
+RecordsetPtr OpenWholeRecordset(const QString& sql, const QVariantList& values = {});
+// An empty set over the table, for adding rows (Recordset::forNewRows).
+RecordsetPtr NewRowsRecordset(const QString& table);

@@ -1,6 +1,8 @@
 #include "TestDatabase.h"
 
+#include "common/db/Database.h"
 #include "common/db/DbError.h"
+#include "common/db/Dialect.h"
 #include "common/db/Recordset.h"
 #include "common/db/SqlFilter.h"
 #include "common/util/NewId.h"
@@ -33,6 +35,9 @@ private slots:
     void longValuesChangedElsewhereAreNotOverwritten();
     void listReadsOnlyListedColumnsAndStaysChecked();
     void rowsAppendedAndAColumnWrittenById();
+    void rowsAppendedTogetherDrawFreshIdsForTakenOnes();
+    void idClaimedByAnotherTransactionIsDrawnAgainWithoutWaiting();
+    void wholeRowsAndSetsForNewRows();
     void joinsAreReadOnly();
     void nonSelectStatementRuns();
     void insertWithTakenIssuedIdDrawsAFreshOne();
@@ -415,6 +420,137 @@ void tst_recordset::rowsAppendedAndAColumnWrittenById()
     for (; !back->isEOF(); back->MoveNext())
         stored << back->Fields(QStringLiteral("zongdefen")).toDouble();
     QCOMPARE(stored, (QList<double>{1, 5, 2.5}));
+}
+
+void tst_recordset::rowsAppendedTogetherDrawFreshIdsForTakenOnes()
+{
+    // Ids drawn here; one of them another machine has written already.
+    const QString taken = NewId();
+    Db::exec(QStringLiteral("insert into kaoshijilu (id, wendatidaan) values (?, '别人的')"),
+             {taken});
+    RecordsetPtr rows = NewRowsRecordset(QStringLiteral("kaoshijilu"));
+    QCOMPARE(rows->RecordCount(), 0);
+    const int id = rows->columnIndex(QStringLiteral("id"));
+    const int text = rows->columnIndex(QStringLiteral("wendatidaan"));
+    const int order = rows->columnIndex(QStringLiteral("paixu"));
+    // More rows than one statement takes, the taken id among them.
+    QVector<QVector<QVariant>> batch;
+    QStringList drawn;
+    for (int k = 0; k < 500; ++k) {
+        QVector<QVariant> v(rows->fieldCount());
+        drawn << (k == 250 ? taken : NewId());
+        v[id] = drawn.last();
+        v[text] = QStringLiteral("第%1题").arg(k + 1);
+        v[order] = k;
+        batch << v;
+    }
+    {
+        Db::Transaction transaction;
+        rows->appendRows(batch);
+        transaction.commit();
+    }
+    QCOMPARE(rows->RecordCount(), 500);
+    QCOMPARE(rows->position(), 499);
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from kaoshijilu")).toInt(), 501);
+    // The other machine's row is as it was; ours got a fresh id.
+    QCOMPARE(Db::scalar(QStringLiteral("select wendatidaan from kaoshijilu where id=?"), {taken})
+                 .toString(),
+             QStringLiteral("别人的"));
+    const QString fresh = rows->valueAt(250, id).toString();
+    QVERIFY(fresh != taken);
+    QCOMPARE(Db::scalar(QStringLiteral("select wendatidaan from kaoshijilu where id=?"), {fresh})
+                 .toString(),
+             QStringLiteral("第251题"));
+    // Every other row under the id it was given, in the set's order.
+    for (int k : {0, 249, 251, 499}) {
+        QCOMPARE(rows->valueAt(k, id).toString(), drawn[k]);
+        QCOMPARE(Db::scalar(QStringLiteral("select paixu from kaoshijilu where id=?"), {drawn[k]})
+                     .toInt(),
+                 k);
+    }
+
+    // A typed id that is taken is never changed behind the user's back.
+    QVector<QVariant> typed(rows->fieldCount());
+    typed[id] = QStringLiteral("20260001");
+    Db::exec(QStringLiteral("insert into kaoshijilu (id) values ('20260001')"));
+    QVector<QVariant> other = typed;
+    other[id] = QStringLiteral("20260002");
+    QVERIFY_THROWS_EXCEPTION(DbError, rows->appendRows({other, typed}));
+}
+
+void tst_recordset::idClaimedByAnotherTransactionIsDrawnAgainWithoutWaiting()
+{
+    const QString id = NewId();
+    if (!TestDatabase::onServer()) {
+        // The file has one writer at a time: every id it is asked about is free.
+        QCOMPARE(Dialect::claimIds(Db::SharedConnection(), {id}), QVector<bool>{true});
+        return;
+    }
+    // Another machine drew the same id and wrote its row; its transaction is
+    // still open. Writing the id here would wait for that transaction.
+    QCOMPARE(m_db->openSecond(QStringLiteral("other")), QString());
+    const QSqlDatabase other = QSqlDatabase::database(QStringLiteral("other"));
+    Db::Transaction theirs(other);
+    QCOMPARE(Dialect::claimIds(other, {id}), QVector<bool>{true});
+    Db::exec(other, QStringLiteral("insert into kaoshijilu (id, wendatidaan) values (?, '别人的')"),
+             {id});
+    // A wait would end in an error here rather than hang the test.
+    Db::exec(QStringLiteral("SET lock_timeout = '5s'"));
+    RecordsetPtr rows = NewRowsRecordset(QStringLiteral("kaoshichengji"));
+    RecordsetPtr answers = NewRowsRecordset(QStringLiteral("kaoshijilu"));
+    QVector<QVariant> values(answers->fieldCount());
+    values[answers->columnIndex(QStringLiteral("id"))] = id;
+    values[answers->columnIndex(QStringLiteral("wendatidaan"))] = QStringLiteral("我的");
+    QVector<QVariant> second = values;
+    second[answers->columnIndex(QStringLiteral("id"))] = NewId();
+    {
+        Db::Transaction ours;
+        QCOMPARE(Dialect::claimIds(Db::SharedConnection(), {id}), QVector<bool>{false});
+        answers->appendRows({values, second});
+        rows->AddNew();
+        rows->setField(QStringLiteral("id"), id);
+        rows->Update();
+        ours.commit();
+    }
+    theirs.commit();
+    const QString mine = answers->valueAt(0, answers->columnIndex(QStringLiteral("id"))).toString();
+    QVERIFY(mine != id);
+    QCOMPARE(Db::scalar(QStringLiteral("select wendatidaan from kaoshijilu where id=?"), {mine})
+                 .toString(),
+             QStringLiteral("我的"));
+    QCOMPARE(Db::scalar(QStringLiteral("select wendatidaan from kaoshijilu where id=?"), {id})
+                 .toString(),
+             QStringLiteral("别人的"));
+    // The single new row of the other table drew again as well.
+    QVERIFY(rows->Fields(QStringLiteral("id")).toString() != id);
+}
+
+void tst_recordset::wholeRowsAndSetsForNewRows()
+{
+    const QByteArray picture(50000, 'p');
+    Db::exec(QStringLiteral("insert into sucai (id, miaoshu, picture) values ('s1', 'pic', ?)"),
+             {picture});
+    RecordsetPtr whole = OpenWholeRecordset(QStringLiteral("select * from sucai where id=?"),
+                                            {QStringLiteral("s1")});
+    Db::exec(QStringLiteral("update sucai set picture = ? where id = 's1'"),
+             {QByteArray("newbytes")});
+    // Read with the row: the value as it was when the set was opened.
+    QCOMPARE(whole->Fields(QStringLiteral("picture")).toByteArray(), picture);
+    QCOMPARE(whole->Fields(QStringLiteral("miaoshu")).toString(), QStringLiteral("pic"));
+
+    RecordsetPtr fresh = NewRowsRecordset(QStringLiteral("sucai"));
+    QCOMPARE(fresh->RecordCount(), 0);
+    QVERIFY(fresh->isEOF());
+    QVERIFY(fresh->hasField(QStringLiteral("picture")));
+    fresh->AddNew();
+    fresh->setField(QStringLiteral("id"), QStringLiteral("s2"));
+    fresh->setField(QStringLiteral("picture"), picture);
+    fresh->Update();
+    QCOMPARE(Db::scalar(QStringLiteral("select picture from sucai where id='s2'")).toByteArray(),
+             picture);
+    QVERIFY_THROWS_EXCEPTION(DbError, NewRowsRecordset(QStringLiteral("no_such_table")));
+    QVERIFY_THROWS_EXCEPTION(DbError, NewRowsRecordset(QStringLiteral("sucai; delete from sucai")));
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from sucai")).toInt(), 2);
 }
 
 void tst_recordset::joinsAreReadOnly()
