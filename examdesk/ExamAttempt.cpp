@@ -13,6 +13,14 @@ namespace {
 constexpr int kStartRounds = 5;
 
 const QString kFlag = QStringLiteral("shifouzhengque%1");
+
+// What the admission reads.
+const QString kHasSat =
+    QStringLiteral("select count(*) from kaoshichengji where studentid=? and shitimuluid=?");
+const QString kPaper = QStringLiteral("select * from shitimulu where id=?");
+const QString kStudent = QStringLiteral("select * from student where id=?");
+const QString kMembers =
+    QStringLiteral("select * from shijuan where shitimuluid=? order by paixu, shitiid");
 const QString kTick = QStringLiteral("xuanze%1");
 
 // The six column names of each kind, made once: scoring reads them for
@@ -62,6 +70,25 @@ QString ExamAttempt::messageFor(Admission admission)
     return QString();
 }
 
+void ExamAttempt::prepareConnection()
+{
+    // No student or paper has an empty number.
+    const QString none;
+    try {
+        Db::scalar(kHasSat, {none, none});
+        OpenRecordset(kPaper, {none});
+        OpenRecordset(kStudent, {none});
+        OpenRecordset(kMembers, {none});
+        openQuestion(none);
+    } catch (const DbError&) {
+    }
+}
+
+RecordsetPtr ExamAttempt::openQuestion(const QVariant& questionId)
+{
+    return OpenWholeRecordset(QStringLiteral("select * from shiti where id=?"), {questionId});
+}
+
 ExamAttempt::Admission ExamAttempt::admit(const QString& studentNumber, const QString& paperNumber)
 {
     m_studentNumber = studentNumber;
@@ -70,16 +97,14 @@ ExamAttempt::Admission ExamAttempt::admit(const QString& studentNumber, const QS
     // entered by hand have an empty paper and block nothing.
     if (hasSat())
         return Admission::AlreadySat;
-    m_paper = OpenRecordset(QStringLiteral("select * from shitimulu where id=?"), {paperNumber});
+    m_paper = OpenRecordset(kPaper, {paperNumber});
     if (m_paper->RecordCount() == 0)
         return Admission::PaperDeleted;
-    m_student = OpenRecordset(QStringLiteral("select * from student where id=?"), {studentNumber});
+    m_student = OpenRecordset(kStudent, {studentNumber});
     if (m_student->RecordCount() == 0)
         return Admission::NoStudent;
     // The paper's questions, which the start copies into the answer rows.
-    m_members = OpenRecordset(
-        QStringLiteral("select * from shijuan where shitimuluid=? order by paixu, shitiid"),
-        {paperNumber});
+    m_members = OpenRecordset(kMembers, {paperNumber});
     if (m_members->RecordCount() == 0)
         return Admission::NoQuestions;
     return Admission::Admitted;
@@ -87,10 +112,7 @@ ExamAttempt::Admission ExamAttempt::admit(const QString& studentNumber, const QS
 
 bool ExamAttempt::hasSat() const
 {
-    return Db::scalar(QStringLiteral("select count(*) from kaoshichengji where studentid=? and "
-                                     "shitimuluid=?"),
-                      {m_studentNumber, m_paperNumber})
-               .toInt() > 0;
+    return Db::scalar(kHasSat, {m_studentNumber, m_paperNumber}).toInt() > 0;
 }
 
 ExamAttempt::Admission ExamAttempt::start(const QDateTime& now)
@@ -148,6 +170,9 @@ ExamAttempt::Admission ExamAttempt::writeStart(const QDateTime& now)
     result->Update();
     // The id as written: a fresh one when another machine took the first.
     m_attemptId = result->Fields(QStringLiteral("id")).toString();
+    // The result row is the attempt's own as well: the hand-in writes its
+    // total by id, leaving every other column as anyone left it.
+    result->setWritesById(true);
 
     // The rows written are the attempt's own: no one else may change them
     // while it runs, so they are written by id. The set that wrote them
@@ -191,6 +216,7 @@ ExamAttempt::Admission ExamAttempt::writeStart(const QDateTime& now)
     to.appendRows(rows);
     transaction.commit();
 
+    m_result = result;
     m_answers = answers;
     m_columns = AnswerColumns(*m_answers);
     if (m_answers->RecordCount() > 0)
@@ -289,13 +315,11 @@ double ExamAttempt::handIn(const Answer& onScreen)
     if (m_handedIn)
         return m_total;
     Db::Transaction transaction;
-    if (!m_answers->isBOF() && !m_answers->isEOF())
+    if (!m_answers->isBOF() && !m_answers->isEOF() && storedAnswer() != onScreen)
         SaveCurrentData(onScreen);
     const double total = SumFenShu();
-    RecordsetPtr result =
-        OpenRecordset(QStringLiteral("select * from kaoshichengji where id=?"), {m_attemptId});
-    result->setField(QStringLiteral("KaoShichengJi"), total);
-    result->Update();
+    m_result->setField(QStringLiteral("KaoShichengJi"), total);
+    m_result->Update();
     transaction.commit();
     m_handedIn = true;
     m_total = total;

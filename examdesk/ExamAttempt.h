@@ -36,6 +36,17 @@ public:
     // The refusal texts the exam window shows.
     static QString messageFor(Admission admission);
 
+    // Readies the database connection for an exam's first minute, when a
+    // whole room starts at once: the statements of the admission and of
+    // showing a question are prepared and the server has looked up their
+    // tables before anyone signs in. Reads rows that cannot exist; a
+    // failure is left for the admission to meet and report.
+    static void prepareConnection();
+
+    // The question of an answer row, every column read at once, as the
+    // exam window shows it.
+    static RecordsetPtr openQuestion(const QVariant& questionId);
+
     // The checks, in their order; nothing is written. After Admitted, paper()
     // and student() hold the rows found.
     Admission admit(const QString& studentNumber, const QString& paperNumber);
@@ -105,6 +116,7 @@ private:
     RecordsetPtr m_paper;
     RecordsetPtr m_student;
     RecordsetPtr m_members; // the paper's questions, in its order
+    RecordsetPtr m_result;  // the attempt's result row, written by id
     RecordsetPtr m_answers;
     AnswerColumns m_columns;
     QString m_attemptId;

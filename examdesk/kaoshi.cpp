@@ -71,6 +71,7 @@ double kaoshi::remainingMinutes() const
 
 bool kaoshi::load()
 {
+    ExamAttempt::prepareConnection();
     beginkaoshiForm signIn(this);
     signIn.exec();
     if (!ProcessValues::SignInConfirmed)
@@ -134,8 +135,7 @@ void kaoshi::MyShowData()
         Check2[i]->setChecked(stored.ticks[i] == 1);
     timushuoming->setPlainText(rows.Fields(QStringLiteral("timushuoming")).toString());
 
-    m_question = OpenWholeRecordset(QStringLiteral("select * from shiti where id=?"),
-                                    {rows.Fields(QStringLiteral("shitiid"))});
+    m_question = ExamAttempt::openQuestion(rows.Fields(QStringLiteral("shitiid")));
     // A question deleted from the bank after the paper was made still has its
     // answer row: it shows empty and takes a written answer, rather than
     // ending the exam.

@@ -2,7 +2,8 @@
 // then starts one process per exam machine. Every process loads, says it is
 // ready and waits; once all are ready they begin in the same second, as a
 // room does in the exam's first minute: admission, the start's rows and the
-// first question (each program connected when it started, as examdesk does). Each then sits a whole
+// first question (each program connected and readied its connection when it started, as
+// examdesk does). Each then sits a whole
 // attempt through ExamAttempt as the exam window does, without drawing: for each question store the
 // answer and read the next question's rows (the answer row, the shiti row
 // and its RTF columns), one move per pace, then the hand-in. Afterwards the
@@ -77,8 +78,7 @@ qint64 readQuestion(ExamAttempt& attempt)
     const ExamAttempt::Answer stored = attempt.storedAnswer();
     qint64 bytes =
         stored.text.size() + rows.Fields(QStringLiteral("timushuoming")).toString().size();
-    const RecordsetPtr question = OpenWholeRecordset(
-        QStringLiteral("select * from shiti where id=?"), {rows.Fields(QStringLiteral("shitiid"))});
+    const RecordsetPtr question = ExamAttempt::openQuestion(rows.Fields(QStringLiteral("shitiid")));
     if (question->RecordCount() == 0)
         throw DbError(QStringLiteral("shiti"), QStringLiteral("question missing"));
     bytes += question->Fields(QStringLiteral("shitineirong")).toByteArray().size();
@@ -108,6 +108,7 @@ int sitAttempt(const QString& target, int student, const QString& ready, const Q
         std::printf("fail open: %s\n", qPrintable(failure));
         return 2;
     }
+    ExamAttempt::prepareConnection();
     const double connectMs = ms(t);
     QFile(ready).open(QIODevice::WriteOnly);
     qint64 goAt = 0;

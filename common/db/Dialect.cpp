@@ -1,9 +1,7 @@
 #include "common/db/Dialect.h"
 
 #include "common/db/Database.h"
-#include "common/db/DbError.h"
 
-#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -65,30 +63,11 @@ QString insertIdGuard(const QSqlDatabase& db)
                                           : QString();
 }
 
-QVector<bool> claimIds(const QSqlDatabase& db, const QStringList& ids)
+QString idClaim(const QString& idColumn)
 {
-    QVector<bool> free(ids.size(), true);
-    if (engineOf(db) != Engine::Server || ids.isEmpty())
-        return free;
-    // Held until the transaction ends, when the rows are there for all to
-    // see. The ids are this program's own digits, written into the
-    // statement: a prepared statement would cost the server a second
-    // round trip the first time, and every exam machine is a first time.
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
-    QStringList claims;
-    for (const QString& id : ids) {
-        if (!digits.match(id).hasMatch())
-            throw DbError(QString(), QStringLiteral("编号不是数字：") + id);
-        claims << QStringLiteral("pg_try_advisory_xact_lock(") + id + QLatin1Char(')');
-    }
-    const QString sql = QStringLiteral("SELECT ") + claims.join(QStringLiteral(", "));
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(sql) || !q.next())
-        throw DbError(QString(), q.lastError().text(), sql);
-    for (int i = 0; i < ids.size(); ++i)
-        free[i] = q.value(i).toBool();
-    return free;
+    // Held until the transaction ends, when the row is there for all to see.
+    return QStringLiteral("pg_try_advisory_xact_lock(CAST(") + idColumn +
+           QStringLiteral(" AS BIGINT))");
 }
 
 bool isIdCollision(const QSqlError& error)

@@ -5,8 +5,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
-#include <QStringList>
-#include <QVector>
 
 #include <optional>
 
@@ -48,13 +46,14 @@ QString beginStatement(const QSqlDatabase& db);
 // which reports the taken id as an error of its own and stays usable.
 QString insertIdGuard(const QSqlDatabase& db);
 
-// Claims ids this program drew (digits only) for the caller's transaction,
-// without waiting: false for an id another transaction claimed. On the
-// server a new row whose id another open transaction also writes waits for
-// that transaction's end before it learns that the id is taken; a room of
+// A condition that claims an id (digits only) for the caller's transaction
+// without waiting, false when another transaction claimed it. On the server
+// a new row whose id another open transaction also writes waits for that
+// transaction's end before it learns that the id is taken; a room of
 // machines drawing ids in the same second would queue behind each other.
-// The file has one writer at a time: every id is free there.
-QVector<bool> claimIds(const QSqlDatabase& db, const QStringList& ids);
+// The INSERT of a drawn id takes the row only with its claim. Server only:
+// the file has one writer at a time.
+QString idClaim(const QString& idColumn);
 
 // True when an error says that a row with that primary key exists.
 bool isIdCollision(const QSqlError& error);

@@ -641,28 +641,30 @@ void Recordset::appendRows(const QVector<QVector<QVariant>>& rows)
         emit currentChanged(m_pos);
 }
 
-void Recordset::claimDrawnIds(const QVector<Row*>& rows)
+bool Recordset::claimsId(const Row& r) const
 {
-    if (Dialect::engineOf(m_db) != Dialect::Engine::Server || !Db::inTransaction(m_db))
-        return;
-    QVector<Row*> pending;
-    for (Row* r : rows)
-        if (isIssuedId(r->values[m_idColumn].toString()))
-            pending << r;
-    for (int round = 0; !pending.isEmpty() && round < 50; ++round) {
-        QStringList ids;
-        for (const Row* r : pending)
-            ids << r->values[m_idColumn].toString();
-        const QVector<bool> free = Dialect::claimIds(m_db, ids);
-        QVector<Row*> again;
-        for (int i = 0; i < pending.size(); ++i) {
-            if (!free[i]) {
-                pending[i]->values[m_idColumn] = NewId();
-                again << pending[i];
-            }
+    return Dialect::engineOf(m_db) == Dialect::Engine::Server && Db::inTransaction(m_db) &&
+           r.changed.testBit(m_idColumn) && isIssuedId(r.values[m_idColumn].toString());
+}
+
+QString Recordset::claimingInsertSql(const QBitArray& columns, int rows) const
+{
+    QStringList names;
+    QStringList marks;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (columns.testBit(i)) {
+            names << m_columns[i].name;
+            marks << Dialect::typedValue(m_db, m_columns[i].kind);
         }
-        pending = again;
     }
+    const QString row = QStringLiteral("(") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (") +
+           names.join(QStringLiteral(", ")) + QStringLiteral(") SELECT * FROM (VALUES ") +
+           QStringList(rows, row).join(QStringLiteral(", ")) + QStringLiteral(") AS v (") +
+           names.join(QStringLiteral(", ")) + QStringLiteral(") WHERE ") +
+           Dialect::idClaim(QStringLiteral("v.id")) +
+           QStringLiteral(" ON CONFLICT (id) DO NOTHING") +
+           (rows > 1 ? QStringLiteral(" RETURNING id") : QString());
 }
 
 void Recordset::insertRows(QVector<Row>& rows, int first, int end)
@@ -675,17 +677,19 @@ void Recordset::insertRows(QVector<Row>& rows, int first, int end)
     for (int i = 0; i < m_columns.size(); ++i)
         if (columns.testBit(i))
             names << m_columns[i].name;
+    // On the server inside a transaction, ids drawn here are claimed by
+    // the statement itself (Dialect::idClaim).
+    bool claim = true;
+    for (int k = first; k < end && claim; ++k)
+        claim = claimsId(rows[k]);
     const QString marks = QStringLiteral("(") +
                           QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
                           QStringLiteral(")");
-    const QString sql = QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (") +
-                        names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ") +
-                        QStringList(end - first, marks).join(QLatin1Char(',')) +
-                        QStringLiteral(" ON CONFLICT (id) DO NOTHING RETURNING id");
-    QVector<Row*> written;
-    for (int k = first; k < end; ++k)
-        written << &rows[k];
-    claimDrawnIds(written);
+    const QString sql = claim ? claimingInsertSql(columns, end - first)
+                              : QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (") +
+                                    names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ") +
+                                    QStringList(end - first, marks).join(QLatin1Char(',')) +
+                                    QStringLiteral(" ON CONFLICT (id) DO NOTHING RETURNING id");
     QVariantList values;
     values.reserve((end - first) * names.size());
     for (int k = first; k < end; ++k)
@@ -795,16 +799,16 @@ void Recordset::insertRow(Row& r)
         r.values[m_versionColumn] = 1;
         r.changed.setBit(m_versionColumn);
     }
-    const QString sql = insertSql(r.changed);
-    // Where the engine skips a row whose id is taken, a write that changed
-    // nothing met a taken id.
-    const bool guarded = !Dialect::insertIdGuard(m_db).isEmpty();
+    const bool claim = claimsId(r);
+    const QString sql = claim ? claimingInsertSql(r.changed, 1) : insertSql(r.changed);
+    // Where the engine skips a row whose id is taken (or claimed by another
+    // transaction), a write that changed nothing met a taken id.
+    const bool guarded = claim || !Dialect::insertIdGuard(m_db).isEmpty();
     QVariantList values;
     values.reserve(r.changed.count(true));
     // An id NewId drew in this process may be taken by another program that
     // drew the same one in the same second: draw again rather than merge.
     for (int attempt = 0;; ++attempt) {
-        claimDrawnIds({&r});
         values.clear();
         for (int i = 0; i < m_columns.size(); ++i)
             if (r.changed.testBit(i))

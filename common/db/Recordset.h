@@ -172,10 +172,11 @@ private:
     void insertRow(Row& row);
     Row newRow(const QVector<QVariant>& values) const;
     void insertRows(QVector<Row>& rows, int first, int end);
-    // Before new rows are written on the server inside a transaction: the
-    // ids drawn here are claimed, and one another transaction holds is
-    // drawn again (Dialect::claimIds).
-    void claimDrawnIds(const QVector<Row*>& rows);
+    // True for a new row of an id drawn here, written on the server inside
+    // a transaction: its INSERT claims the id first (Dialect::idClaim), and
+    // a row whose claim fails is left out, as one whose id is taken.
+    bool claimsId(const Row& row) const;
+    QString claimingInsertSql(const QBitArray& columns, int rows) const;
     void updateRow(Row& row);
     const QString& whereUnchanged();
     void appendUnchangedValues(const Row& row, QVariantList& values) const;

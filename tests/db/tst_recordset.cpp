@@ -2,7 +2,6 @@
 
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
-#include "common/db/Dialect.h"
 #include "common/db/Recordset.h"
 #include "common/db/SqlFilter.h"
 #include "common/util/NewId.h"
@@ -480,49 +479,72 @@ void tst_recordset::rowsAppendedTogetherDrawFreshIdsForTakenOnes()
 
 void tst_recordset::idClaimedByAnotherTransactionIsDrawnAgainWithoutWaiting()
 {
-    const QString id = NewId();
-    if (!TestDatabase::onServer()) {
-        // The file has one writer at a time: every id it is asked about is free.
-        QCOMPARE(Dialect::claimIds(Db::SharedConnection(), {id}), QVector<bool>{true});
-        return;
-    }
-    // Another machine drew the same id and wrote its row; its transaction is
-    // still open. Writing the id here would wait for that transaction.
+    // Another machine drew the same ids as this one, in the same second, and
+    // writes its rows: answer rows together, a result row alone.
+    const QString answerId = NewId();
+    const QString resultId = NewId();
     QCOMPARE(m_db->openSecond(QStringLiteral("other")), QString());
     const QSqlDatabase other = QSqlDatabase::database(QStringLiteral("other"));
-    Db::Transaction theirs(other);
-    QCOMPARE(Dialect::claimIds(other, {id}), QVector<bool>{true});
-    Db::exec(other, QStringLiteral("insert into kaoshijilu (id, wendatidaan) values (?, '别人的')"),
-             {id});
-    // A wait would end in an error here rather than hang the test.
-    Db::exec(QStringLiteral("SET lock_timeout = '5s'"));
-    RecordsetPtr rows = NewRowsRecordset(QStringLiteral("kaoshichengji"));
+    const auto rowOf = [](const Recordset& rows, const QString& id, const QString& text) {
+        QVector<QVariant> v(rows.fieldCount());
+        v[rows.columnIndex(QStringLiteral("id"))] = id;
+        v[rows.columnIndex(QStringLiteral("wendatidaan"))] = text;
+        return v;
+    };
+    RecordsetPtr theirAnswers = Recordset::forNewRows(other, QStringLiteral("kaoshijilu"));
+    RecordsetPtr theirResult = Recordset::forNewRows(other, QStringLiteral("kaoshichengji"));
+    auto theirs = std::make_unique<Db::Transaction>(other);
+    theirAnswers->appendRows({rowOf(*theirAnswers, answerId, QStringLiteral("别人的")),
+                              rowOf(*theirAnswers, NewId(), QStringLiteral("别人的"))});
+    theirResult->AddNew();
+    theirResult->setField(QStringLiteral("id"), resultId);
+    theirResult->setField(QStringLiteral("studentid"), QStringLiteral("别人"));
+    theirResult->Update();
+    if (TestDatabase::onServer()) {
+        // Their transaction stays open. A wait for it would end in an
+        // error here rather than hang the test.
+        Db::exec(QStringLiteral("SET lock_timeout = '5s'"));
+    } else {
+        // The file's write lock lets one machine write at a time: theirs
+        // ends first.
+        theirs->commit();
+        theirs.reset();
+    }
+
     RecordsetPtr answers = NewRowsRecordset(QStringLiteral("kaoshijilu"));
-    QVector<QVariant> values(answers->fieldCount());
-    values[answers->columnIndex(QStringLiteral("id"))] = id;
-    values[answers->columnIndex(QStringLiteral("wendatidaan"))] = QStringLiteral("我的");
-    QVector<QVariant> second = values;
-    second[answers->columnIndex(QStringLiteral("id"))] = NewId();
+    RecordsetPtr result = NewRowsRecordset(QStringLiteral("kaoshichengji"));
     {
         Db::Transaction ours;
-        QCOMPARE(Dialect::claimIds(Db::SharedConnection(), {id}), QVector<bool>{false});
-        answers->appendRows({values, second});
-        rows->AddNew();
-        rows->setField(QStringLiteral("id"), id);
-        rows->Update();
+        answers->appendRows({rowOf(*answers, answerId, QStringLiteral("我的")),
+                             rowOf(*answers, NewId(), QStringLiteral("我的"))});
+        result->AddNew();
+        result->setField(QStringLiteral("id"), resultId);
+        result->setField(QStringLiteral("studentid"), QStringLiteral("我"));
+        result->Update();
         ours.commit();
     }
-    theirs.commit();
+    if (theirs)
+        theirs->commit();
+
     const QString mine = answers->valueAt(0, answers->columnIndex(QStringLiteral("id"))).toString();
-    QVERIFY(mine != id);
+    QVERIFY(mine != answerId);
     QCOMPARE(Db::scalar(QStringLiteral("select wendatidaan from kaoshijilu where id=?"), {mine})
                  .toString(),
              QStringLiteral("我的"));
-    QCOMPARE(Db::scalar(QStringLiteral("select wendatidaan from kaoshijilu where id=?"), {id})
+    QCOMPARE(Db::scalar(QStringLiteral("select wendatidaan from kaoshijilu where id=?"), {answerId})
                  .toString(),
              QStringLiteral("别人的"));
-    // The single new row of the other table drew again as well.
-    QVERIFY(rows->Fields(QStringLiteral("id")).toString() != id);
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from kaoshijilu")).toInt(), 4);
+    const QString myResult = result->Fields(QStringLiteral("id")).toString();
+    QVERIFY(myResult != resultId);
+    QCOMPARE(
+        Db::scalar(QStringLiteral("select studentid from kaoshichengji where id=?"), {myResult})
+            .toString(),
+        QStringLiteral("我"));
+    QCOMPARE(
+        Db::scalar(QStringLiteral("select studentid from kaoshichengji where id=?"), {resultId})
+            .toString(),
+        QStringLiteral("别人"));
 }
 
 void tst_recordset::wholeRowsAndSetsForNewRows()
