@@ -80,6 +80,9 @@ void ExamAttempt::prepareConnection()
         OpenRecordset(kStudent, {none});
         OpenRecordset(kMembers, {none});
         openQuestion(none);
+        // The table of the answer rows, which the start writes and every
+        // move updates: the server looks it up and its indexes now.
+        OpenRecordset(QStringLiteral("select * from kaoshijilu where id=?"), {none});
     } catch (const DbError&) {
     }
 }
