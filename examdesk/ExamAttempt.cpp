@@ -141,11 +141,12 @@ ExamAttempt::Admission ExamAttempt::start(const QDateTime& now)
 
 ExamAttempt::Admission ExamAttempt::writeStart(const QDateTime& now)
 {
-    // The write lock is held from here: the check and the rows written
-    // after it are one step, so two machines cannot both pass the check.
+    // The result row, the answer rows, or nothing. The admission checked
+    // that the student has not sat the paper; the database's key on
+    // student and paper refuses the result row of a second attempt that
+    // began since (start() then gives AlreadySat), so the check is not
+    // made again here, where every statement of a room's first minute counts.
     Db::Transaction transaction;
-    if (hasSat())
-        return Admission::AlreadySat;
 
     RecordsetPtr result = NewRowsRecordset(QStringLiteral("kaoshichengji"));
     result->AddNew();

@@ -1,15 +1,16 @@
 // An exam room on one database: the parent makes a paper and its students,
-// then starts one process per exam machine. Every process loads, says it is
+// then starts one process per exam machine. Every process loads, connects
+// and readies its connection as examdesk does when it starts, says it is
 // ready and waits; once all are ready they begin in the same second, as a
 // room does in the exam's first minute: admission, the start's rows and the
-// first question (each program connected and readied its connection when it started, as
-// examdesk does). Each then sits a whole
-// attempt through ExamAttempt as the exam window does, without drawing: for each question store the
-// answer and read the next question's rows (the answer row, the shiti row
-// and its RTF columns), one move per pace, then the hand-in. Afterwards the
-// parent checks the database: no failed process, no merged attempt, every
-// answer and score as written. It reports the spread of start and move times
-// across all processes.
+// first question. Each then sits a whole attempt through ExamAttempt as the
+// exam window does, without drawing: for each question store the answer and
+// read the next question's rows (the answer row, the shiti row and its RTF
+// columns), one move per pace, then the hand-in. A machine that handed in
+// stays on until the whole room has, as an exam machine stays on its result.
+// Afterwards the parent checks the database: no failed process, no merged
+// attempt, every answer and score as written. It reports the spread of
+// start and move times across all processes.
 //
 // Runs on the database file and on a private PostgreSQL server, with 100 and
 // then 300 machines; the options choose otherwise:
@@ -178,6 +179,14 @@ int sitAttempt(const QString& target, int student, const QString& ready, const Q
         for (const Move& m : moves)
             std::printf(" %.0f,%.0f,%.0f", m.store * 1000, m.read * 1000, m.cpu * 1000);
         std::printf("\n");
+        std::fflush(stdout);
+        // Handed in, the machine stays on its result until the whole room
+        // has handed in: a program closing (and its server process ending)
+        // is not part of the exam's last minute.
+        QFile(ready + QStringLiteral(".handed-in")).open(QIODevice::WriteOnly);
+        const QDeadlineTimer deadline(kLoadSeconds * 1000);
+        while (!QFileInfo::exists(go + QStringLiteral(".end")) && !deadline.hasExpired())
+            QThread::msleep(100);
         return 0;
     } catch (const DbError& e) {
         std::printf("fail %s\n", qPrintable(e.message()));
@@ -402,13 +411,14 @@ QString makeDatabase(const Room& room, const QString& folder)
     return target;
 }
 
-// Waits until every process has written its ready file (or ended); false
-// when the wait ran out.
-bool waitUntilReady(const QString& folder, std::vector<std::unique_ptr<QProcess>>& processes)
+// Waits until every process has written its ready file, with the suffix
+// given (or ended); false when the wait ran out.
+bool waitUntilReady(const QString& folder, std::vector<std::unique_ptr<QProcess>>& processes,
+                    const QString& suffix = QString())
 {
     const QDeadlineTimer deadline(kLoadSeconds * 1000);
     for (size_t n = 0; n < processes.size(); ++n) {
-        const QString ready = folder + QStringLiteral("/ready%1").arg(n);
+        const QString ready = folder + QStringLiteral("/ready%1").arg(n) + suffix;
         while (!QFileInfo::exists(ready) && processes[n]->state() != QProcess::NotRunning) {
             if (deadline.hasExpired())
                 return false;
@@ -458,6 +468,10 @@ int runLoad(const Room& room)
     goFile.commit();
     if (!ready)
         std::printf("  not every process was ready after %d s\n", kLoadSeconds);
+
+    // Every machine handed in: the room closes its programs.
+    waitUntilReady(folder.path(), processes, QStringLiteral(".handed-in"));
+    QFile(go + QStringLiteral(".end")).open(QIODevice::WriteOnly);
 
     const QDeadlineTimer deadline(kLoadSeconds * 1000);
     std::vector<Outcome> outcomes;
