@@ -13,6 +13,7 @@ namespace {
 constexpr int kStartRounds = 5;
 
 const QString kFlag = QStringLiteral("shifouzhengque%1");
+const QString kTick = QStringLiteral("xuanze%1");
 
 // What the admission reads.
 const QString kHasSat =
@@ -21,7 +22,6 @@ const QString kPaper = QStringLiteral("select * from shitimulu where id=?");
 const QString kStudent = QStringLiteral("select * from student where id=?");
 const QString kMembers =
     QStringLiteral("select * from shijuan where shitimuluid=? order by paixu, shitiid");
-const QString kTick = QStringLiteral("xuanze%1");
 
 // The six column names of each kind, made once: scoring reads them for
 // every row of the attempt.

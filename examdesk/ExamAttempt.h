@@ -56,9 +56,9 @@ public:
 
     // Writes the result row and one answer row per question of the paper, in
     // one transaction, and opens the answer rows in the paper's order on the
-    // first question. The "already sat" check runs again inside that
-    // transaction: a second machine that admitted the same student at the
-    // same moment gets AlreadySat and writes nothing.
+    // first question. A second machine that admitted the same student at
+    // the same moment meets the database's key on student and paper: it
+    // gets AlreadySat and writes nothing.
     Admission start(const QDateTime& now);
 
     QString attemptId() const { return m_attemptId; }
