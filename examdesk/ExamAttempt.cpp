@@ -72,9 +72,19 @@ QString ExamAttempt::messageFor(Admission admission)
 
 void ExamAttempt::prepareConnection()
 {
+    // Each step on its own: one the database refuses leaves the others.
+    const auto step = [](const auto& run) {
+        try {
+            run();
+        } catch (const DbError&) {
+        }
+    };
+    // Every statement of an exam finds rows by their keys: planned once,
+    // here, rather than again in the room's first minute.
+    step([] { Dialect::planStatementsOnce(Db::SharedConnection()); });
     // No student or paper has an empty number.
     const QString none;
-    try {
+    step([&] {
         Db::scalar(kHasSat, {none, none});
         OpenRecordset(kPaper, {none});
         OpenRecordset(kStudent, {none});
@@ -83,8 +93,7 @@ void ExamAttempt::prepareConnection()
         // The table of the answer rows, which the start writes and every
         // move updates: the server looks it up and its indexes now.
         OpenRecordset(QStringLiteral("select * from kaoshijilu where id=?"), {none});
-    } catch (const DbError&) {
-    }
+    });
 }
 
 RecordsetPtr ExamAttempt::openQuestion(const QVariant& questionId)

@@ -95,6 +95,12 @@ void lockSchemaChanges(const QSqlDatabase& db)
         Db::exec(db, QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {qint64(20261213)});
 }
 
+void planStatementsOnce(const QSqlDatabase& db)
+{
+    if (engineOf(db) == Engine::Server)
+        Db::exec(db, QStringLiteral("SET plan_cache_mode = force_generic_plan"));
+}
+
 std::optional<qint64> serverTimeMs(const QSqlDatabase& db)
 {
     if (engineOf(db) != Engine::Server)

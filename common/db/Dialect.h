@@ -67,6 +67,11 @@ bool isPassingConflict(const QString& reason);
 // database until the caller's transaction ends. Call inside a transaction.
 void lockSchemaChanges(const QSqlDatabase& db);
 
+// For a connection whose statements all find rows by their keys (an exam
+// machine's): the server plans each prepared statement once, when it first
+// runs, instead of again for each of its first runs. Nothing on the file.
+void planStatementsOnce(const QSqlDatabase& db);
+
 // The server's own clock in milliseconds since 1970 (UTC), or nothing when
 // it cannot be read.
 std::optional<qint64> serverTimeMs(const QSqlDatabase& db);
