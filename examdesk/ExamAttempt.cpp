@@ -328,8 +328,7 @@ double ExamAttempt::handIn(const Answer& onScreen)
     if (m_handedIn)
         return m_total;
     Db::Transaction transaction;
-    if (!m_answers->isBOF() && !m_answers->isEOF() && storedAnswer() != onScreen)
-        SaveCurrentData(onScreen);
+    saveIfChanged(onScreen);
     const double total = SumFenShu();
     m_result->setField(QStringLiteral("KaoShichengJi"), total);
     m_result->Update();

@@ -647,24 +647,36 @@ bool Recordset::claimsId(const Row& r) const
            r.changed.testBit(m_idColumn) && isIssuedId(r.values[m_idColumn].toString());
 }
 
-QString Recordset::claimingInsertSql(const QBitArray& columns, int rows) const
+QString Recordset::insertStatement(const QBitArray& columns, int rows, bool claim) const
 {
     QStringList names;
     QStringList marks;
     for (int i = 0; i < m_columns.size(); ++i) {
         if (columns.testBit(i)) {
             names << m_columns[i].name;
-            marks << Dialect::typedValue(m_db, m_columns[i].kind);
+            // Values in a VALUES list under SELECT have no column to take
+            // a type from.
+            marks << (claim ? Dialect::typedValue(m_db, m_columns[i].kind) : QStringLiteral("?"));
         }
     }
+    const QString into = QStringLiteral("INSERT INTO ") + m_table;
+    if (names.isEmpty())
+        return into + QStringLiteral(" DEFAULT VALUES") + Dialect::insertIdGuard(m_db);
     const QString row = QStringLiteral("(") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-    return QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (") +
-           names.join(QStringLiteral(", ")) + QStringLiteral(") SELECT * FROM (VALUES ") +
-           QStringList(rows, row).join(QStringLiteral(", ")) + QStringLiteral(") AS v (") +
-           names.join(QStringLiteral(", ")) + QStringLiteral(") WHERE ") +
-           Dialect::idClaim(QStringLiteral("v.id")) +
-           QStringLiteral(" ON CONFLICT (id) DO NOTHING") +
-           (rows > 1 ? QStringLiteral(" RETURNING id") : QString());
+    const QString valueRows = QStringList(rows, row).join(QStringLiteral(", "));
+    const QString columnList =
+        QStringLiteral(" (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
+    // Several rows: the ids written come back, so that a row left out for
+    // its taken id is known.
+    const QString returning = rows > 1 ? QStringLiteral(" RETURNING id") : QString();
+    if (claim)
+        return into + columnList + QStringLiteral(" SELECT * FROM (VALUES ") + valueRows +
+               QStringLiteral(") AS v") + columnList + QStringLiteral(" WHERE ") +
+               Dialect::idClaim(QStringLiteral("v.id")) +
+               QStringLiteral(" ON CONFLICT (id) DO NOTHING") + returning;
+    return into + columnList + QStringLiteral(" VALUES ") + valueRows +
+           (rows > 1 ? QStringLiteral(" ON CONFLICT (id) DO NOTHING") + returning
+                     : Dialect::insertIdGuard(m_db));
 }
 
 void Recordset::insertRows(QVector<Row>& rows, int first, int end)
@@ -673,25 +685,14 @@ void Recordset::insertRows(QVector<Row>& rows, int first, int end)
     // the database and left out of the ids it gives back; such a row is
     // then written alone, with a fresh id when the id was drawn here.
     const QBitArray& columns = rows[first].changed;
-    QStringList names;
-    for (int i = 0; i < m_columns.size(); ++i)
-        if (columns.testBit(i))
-            names << m_columns[i].name;
     // On the server inside a transaction, ids drawn here are claimed by
     // the statement itself (Dialect::idClaim).
     bool claim = true;
     for (int k = first; k < end && claim; ++k)
         claim = claimsId(rows[k]);
-    const QString marks = QStringLiteral("(") +
-                          QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
-                          QStringLiteral(")");
-    const QString sql = claim ? claimingInsertSql(columns, end - first)
-                              : QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (") +
-                                    names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ") +
-                                    QStringList(end - first, marks).join(QLatin1Char(',')) +
-                                    QStringLiteral(" ON CONFLICT (id) DO NOTHING RETURNING id");
+    const QString sql = insertStatement(columns, end - first, claim);
     QVariantList values;
-    values.reserve((end - first) * names.size());
+    values.reserve((end - first) * columns.count(true));
     for (int k = first; k < end; ++k)
         for (int i = 0; i < m_columns.size(); ++i)
             if (columns.testBit(i))
@@ -774,23 +775,9 @@ Recordset::WriteResult Recordset::write(const QString& sql, const QVariantList& 
 const QString& Recordset::insertSql(const QBitArray& columns)
 {
     auto it = m_insertSql.find(columns);
-    if (it != m_insertSql.end())
-        return it.value();
-    QStringList names;
-    QStringList marks;
-    for (int i = 0; i < m_columns.size(); ++i) {
-        if (columns.testBit(i)) {
-            names << m_columns[i].name;
-            marks << QStringLiteral("?");
-        }
-    }
-    const QString guard = Dialect::insertIdGuard(m_db);
-    if (names.isEmpty())
-        return m_insertSql[columns] = QStringLiteral("INSERT INTO ") + m_table +
-                                      QStringLiteral(" DEFAULT VALUES") + guard;
-    return m_insertSql[columns] = QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" (") +
-                                  names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                                  marks.join(QStringLiteral(", ")) + QStringLiteral(")") + guard;
+    if (it == m_insertSql.end())
+        it = m_insertSql.insert(columns, insertStatement(columns, 1, false));
+    return it.value();
 }
 
 void Recordset::insertRow(Row& r)
@@ -800,7 +787,7 @@ void Recordset::insertRow(Row& r)
         r.changed.setBit(m_versionColumn);
     }
     const bool claim = claimsId(r);
-    const QString sql = claim ? claimingInsertSql(r.changed, 1) : insertSql(r.changed);
+    const QString sql = claim ? insertStatement(r.changed, 1, true) : insertSql(r.changed);
     // Where the engine skips a row whose id is taken (or claimed by another
     // transaction), a write that changed nothing met a taken id.
     const bool guarded = claim || !Dialect::insertIdGuard(m_db).isEmpty();

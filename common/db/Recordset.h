@@ -176,7 +176,9 @@ private:
     // a transaction: its INSERT claims the id first (Dialect::idClaim), and
     // a row whose claim fails is left out, as one whose id is taken.
     bool claimsId(const Row& row) const;
-    QString claimingInsertSql(const QBitArray& columns, int rows) const;
+    // The INSERT of rows that set those columns; with `claim`, each row is
+    // taken only with its id's claim.
+    QString insertStatement(const QBitArray& columns, int rows, bool claim) const;
     void updateRow(Row& row);
     const QString& whereUnchanged();
     void appendUnchangedValues(const Row& row, QVariantList& values) const;
