@@ -4,12 +4,15 @@
 
 #include "common/db/Database.h"
 #include "common/db/Dialect.h"
+#include "common/db/SqliteExecutor.h"
 
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <QSqlDriver>
 #include <QtTest>
 #include <functional>
+#include <sqlite3.h>
 
 // A new database, open as the shared connection for the lifetime of the
 // object: a file in a temporary folder, or, when the test program runs with
@@ -110,6 +113,31 @@ public:
                      (code.isEmpty() ? QString() : QStringLiteral(" (") + code + QLatin1Char(')')) +
                      QStringLiteral("'); END"));
         }
+    }
+
+    // Makes the database refuse a write as when another machine holds it
+    // longer than a program waits: the file's engine reports its busy code,
+    // the server its lock-timeout code. Undone with allowWrites.
+    static void refuseWritesAsBusy(const QString& name, const QString& operation,
+                                   const QString& table, const QString& condition)
+    {
+        const QString busy = QStringLiteral("database is locked");
+        if (Dialect::engineOf(Db::SharedConnection()) == Dialect::Engine::Server) {
+            refuseWrites(name, operation, table, condition, busy, QStringLiteral("55P03"));
+            return;
+        }
+        sqlite3* handle = Db::SqliteExecutor::handleOf(Db::SharedConnection().driver());
+        QVERIFY(handle);
+        const auto failBusy = [](sqlite3_context* context, int, sqlite3_value**) {
+            sqlite3_result_error(context, "database is locked", -1);
+            sqlite3_result_error_code(context, SQLITE_BUSY);
+        };
+        QCOMPARE(sqlite3_create_function_v2(handle, "test_fail_busy", 0, SQLITE_UTF8, nullptr,
+                                            failBusy, nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        Db::exec(QStringLiteral("CREATE TRIGGER ") + name + QStringLiteral(" BEFORE ") + operation +
+                 QStringLiteral(" ON ") + table + QStringLiteral(" WHEN ") + condition +
+                 QStringLiteral(" BEGIN SELECT test_fail_busy(); END"));
     }
 
     static void allowWrites(const QString& name, const QString& table)

@@ -29,6 +29,7 @@ QString DbError::message() const
     case Kind::ConnectionLost:
         reason = QStringLiteral("与数据库服务器的连接已断开（") + m_reason + QStringLiteral("）");
         break;
+    case Kind::RowChanged:
     case Kind::Other:
         break;
     }

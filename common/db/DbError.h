@@ -20,6 +20,8 @@ public:
                         // the same step tried again succeeds
         OutOfLocks,     // the server ran out of lock slots
         ConnectionLost, // the connection to the server is gone
+        RowChanged,     // the row was changed or deleted by another user
+                        // since it was read; nothing was written over it
     };
 
     DbError(const QString& table, const QString& reason, const QString& statement = QString(),

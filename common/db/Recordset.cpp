@@ -292,10 +292,10 @@ void Recordset::takeRows(Db::ResultRows& result)
     m_pos = m_rows.isEmpty() ? -1 : 0;
 }
 
-void Recordset::fail(const QString& reason, const QString& sql) const
+void Recordset::fail(const QString& reason, const QString& sql, DbError::Kind kind) const
 {
     const QString table = !m_table.isEmpty() ? m_table : DbError::tableOf(sql);
-    throw DbError(table, reason, sql);
+    throw DbError(table, reason, sql, kind);
 }
 
 void Recordset::fail(const Db::StatementResult& result, const QString& sql) const
@@ -868,7 +868,8 @@ void Recordset::updateRow(Row& r)
     if (!result.ok)
         fail(result, it.value());
     if (result.changes != 1)
-        fail(QStringLiteral("这条记录在读出之后已被其他用户修改或删除，没有保存"), it.value());
+        fail(QStringLiteral("这条记录在读出之后已被其他用户修改或删除，没有保存"), it.value(),
+             DbError::Kind::RowChanged);
 }
 
 void Recordset::Delete()
@@ -888,7 +889,8 @@ void Recordset::Delete()
         if (!result.ok)
             fail(result, sql);
         if (result.changes != 1)
-            fail(QStringLiteral("这条记录在读出之后已被其他用户修改或删除，没有删除"), sql);
+            fail(QStringLiteral("这条记录在读出之后已被其他用户修改或删除，没有删除"), sql,
+                 DbError::Kind::RowChanged);
     }
     m_rows.remove(row);
     m_currentDeleted = true;

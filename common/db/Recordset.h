@@ -184,7 +184,8 @@ private:
     void updateRow(Row& row);
     const QString& whereUnchanged();
     void appendUnchangedValues(const Row& row, QVariantList& values) const;
-    [[noreturn]] void fail(const QString& reason, const QString& sql = QString()) const;
+    [[noreturn]] void fail(const QString& reason, const QString& sql = QString(),
+                           DbError::Kind kind = DbError::Kind::Other) const;
     [[noreturn]] void fail(const Db::StatementResult& result, const QString& sql) const;
 
     QSqlDatabase m_db;

@@ -81,10 +81,12 @@ void GradingSheet::checkScoresUnchanged() const
         if (it == stored.constEnd() || it->isNull() != mine.isNull() ||
             (!mine.isNull() && it->toDouble() != mine.toDouble()))
             throw DbError(QStringLiteral("kaoshijilu"),
-                          QStringLiteral("本试卷的得分已被其他人修改"));
+                          QStringLiteral("本试卷的得分已被其他人修改"), QString(),
+                          DbError::Kind::RowChanged);
     }
     if (!sameRows)
-        throw DbError(QStringLiteral("kaoshijilu"), QStringLiteral("本试卷的得分已被其他人修改"));
+        throw DbError(QStringLiteral("kaoshijilu"), QStringLiteral("本试卷的得分已被其他人修改"),
+                      QString(), DbError::Kind::RowChanged);
 }
 
 double GradingSheet::finish(const QString& typedScore, bool markGraded)

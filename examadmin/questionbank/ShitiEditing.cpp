@@ -140,11 +140,20 @@ void ShitiEditing::writeMembership(const QuestionContent& c)
 void ShitiEditing::save(const QuestionContent& content, const QString& author, const QDateTime& now)
 {
     // A failure rolls back, and the rollback puts both rows back as they
-    // were read.
-    Db::Transaction step(m_members->connection());
-    writeQuestion(content, author, now);
-    writeMembership(content);
-    step.commit();
+    // were read. When another teacher saved the question in between, both
+    // rows are read again: the fields keep what this teacher typed, and
+    // saving once more writes it over the other's version.
+    const QString memberId = m_members->Fields(QStringLiteral("id")).toString();
+    try {
+        Db::Transaction step(m_members->connection());
+        writeQuestion(content, author, now);
+        writeMembership(content);
+        step.commit();
+    } catch (const DbError& error) {
+        if (error.kind() == DbError::Kind::RowChanged)
+            readAgainAt(memberId);
+        throw;
+    }
 }
 
 void ShitiEditing::addNew(QuestionContent& content, const QString& author, const QDateTime& now)
@@ -172,6 +181,20 @@ void ShitiEditing::addNew(QuestionContent& content, const QString& author, const
         m_questionMissing = shownMissing;
         throw;
     }
+}
+
+void ShitiEditing::readAgainAt(const QString& memberId)
+{
+    open(m_paperId);
+    for (int row = 0; row < count(); ++row) {
+        if (m_members->valueAt(row, m_members->columnIndex(QStringLiteral("id"))).toString() ==
+            memberId) {
+            m_members->moveTo(row);
+            break;
+        }
+    }
+    if (!isEmpty())
+        readQuestion();
 }
 
 void ShitiEditing::removeCurrent()

@@ -82,6 +82,7 @@ public:
 private:
     void writeQuestion(const QuestionContent& content, const QString& author, const QDateTime& now);
     void writeMembership(const QuestionContent& content);
+    void readAgainAt(const QString& memberId);
 
     QString m_paperId;
     RecordsetPtr m_members;

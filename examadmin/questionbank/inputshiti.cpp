@@ -281,11 +281,16 @@ bool inputshiti::MyOperateData()
         shitixuhao->setText(QString::number(m_rows.index() + 1));
     } catch (const DbError& error) {
         m_changed = true;
-        Messages::show(
-            QStringLiteral("这道试题没有保存：它在显示之后已被其他人修改或删除（%1）。\n"
-                           "您输入的内容仍在窗口中；再按“保存修改(&U)”将以您的内容为准保存。")
-                .arg(error.reason()),
-            QString(), Messages::Icon::Warning);
+        if (error.kind() == DbError::Kind::RowChanged)
+            Messages::show(
+                QStringLiteral("这道试题没有保存：它在显示之后已被其他人修改或删除（%1）。\n"
+                               "您输入的内容仍在窗口中；再按“保存修改(&U)”将以您的内容为准保存。")
+                    .arg(error.reason()),
+                QString(), Messages::Icon::Warning);
+        else
+            Messages::show(QStringLiteral("这道试题没有保存。\n") + error.message() +
+                               QStringLiteral("\n您输入的内容仍在窗口中，可以再按“保存修改(&U)”。"),
+                           QString(), Messages::Icon::Warning);
         return false;
     }
     if (!soundfilename->text().isEmpty())

@@ -210,6 +210,7 @@ void tst_recordset::updateFailsWhenAnotherConnectionChangedTheRow()
         QFAIL("an update over another user's change must fail");
     } catch (const DbError& e) {
         QCOMPARE(e.table(), QStringLiteral("teacher"));
+        QCOMPARE(e.kind(), DbError::Kind::RowChanged);
         QVERIFY(e.message().contains(QLatin1String("teacher")));
     }
     QCOMPARE(Db::scalar(QStringLiteral("select chineseName from teacher where id='1'")).toString(),
@@ -232,7 +233,12 @@ void tst_recordset::updateFailsWhenAnotherConnectionDeletedTheRow()
     Db::exec(QSqlDatabase::database(QStringLiteral("other")),
              QStringLiteral("delete from teacher where id='1'"));
     mine->setField(QStringLiteral("xingbie"), QStringLiteral("女"));
-    QVERIFY_THROWS_EXCEPTION(DbError, mine->Update());
+    try {
+        mine->Update();
+        QFAIL("an update of a deleted row must fail");
+    } catch (const DbError& e) {
+        QCOMPARE(e.kind(), DbError::Kind::RowChanged);
+    }
     QCOMPARE(Db::scalar(QStringLiteral("select count(*) from teacher where id='1'")).toInt(), 0);
 }
 

@@ -61,13 +61,12 @@ void tst_windowrules::databaseErrorKeepsWindowAndInput()
 {
     Settings::setValue(Settings::Key::SchoolName, QStringLiteral("第一中学"));
     // Another machine holds the database while the third setting is written.
-    const QString busy = QStringLiteral("database is locked");
-    TestDatabase::refuseWrites(QStringLiteral("busy_1"), QStringLiteral("UPDATE"),
-                               QStringLiteral("shezhi"),
-                               QStringLiteral("OLD.mingcheng = 'lianwangtancedizhi'"), busy);
-    TestDatabase::refuseWrites(QStringLiteral("busy_2"), QStringLiteral("INSERT"),
-                               QStringLiteral("shezhi"),
-                               QStringLiteral("NEW.mingcheng = 'lianwangtancedizhi'"), busy);
+    TestDatabase::refuseWritesAsBusy(QStringLiteral("busy_1"), QStringLiteral("UPDATE"),
+                                     QStringLiteral("shezhi"),
+                                     QStringLiteral("OLD.mingcheng = 'lianwangtancedizhi'"));
+    TestDatabase::refuseWritesAsBusy(QStringLiteral("busy_2"), QStringLiteral("INSERT"),
+                                     QStringLiteral("shezhi"),
+                                     QStringLiteral("NEW.mingcheng = 'lianwangtancedizhi'"));
     xitongshezhiForm window;
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
