@@ -4,7 +4,7 @@
 #include "PrivatePulseServer.h"
 
 #include "common/ui/MediaPlayer.h"
-#include "common/ui/MediaPlayerFake.h"
+#include "tests/fakes/MediaPlayerFake.h"
 #include "common/ui/MediaPlayerQt.h"
 
 #include <QAudioOutput>

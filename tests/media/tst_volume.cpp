@@ -5,7 +5,7 @@
 
 #include "common/util/Messages.h"
 #include "common/volume/AlsaMixer.h"
-#include "common/volume/MixerFake.h"
+#include "tests/fakes/MixerFake.h"
 #include "common/volume/clsVolume.h"
 
 #include <QtTest>
