@@ -377,6 +377,30 @@ Check checkDatabase(const Room& room, const std::vector<Outcome>& outcomes)
         scoring.insert(members->Fields(QStringLiteral("shitiid")).toString(), s);
     }
 
+    // Every answer row of the paper, read at once (a statement per answer
+    // would cost a scan of all of them each on a long paper).
+    struct Stored
+    {
+        int rows = 0;
+        QString text;
+        std::array<int, 6> ticks{};
+        double score = 0;
+    };
+    QHash<QString, Stored> stored; // by student and question
+    const RecordsetPtr answerRows =
+        OpenRecordset(QStringLiteral("select * from kaoshijilu where shitimuluid=?"), {kPaper});
+    for (; !answerRows->isEOF(); answerRows->MoveNext()) {
+        Stored& row =
+            stored[answerRows->Fields(QStringLiteral("studentid")).toString() + QLatin1Char('|') +
+                   answerRows->Fields(QStringLiteral("shitiid")).toString()];
+        ++row.rows;
+        row.text = answerRows->Fields(QStringLiteral("wendatidaan")).toString();
+        for (int i = 0; i < 6; ++i)
+            row.ticks[size_t(i)] =
+                answerRows->Fields(QStringLiteral("xuanze%1").arg(i + 1)).toInt();
+        row.score = answerRows->Fields(QStringLiteral("zongdefen")).toDouble();
+    }
+
     QHash<QString, double> expectedTotals;
     for (int n = 0; n < room.processes; ++n) {
         double total = 0;
@@ -389,18 +413,11 @@ Check checkDatabase(const Room& room, const std::vector<Outcome>& outcomes)
             const double expected = ExamAttempt::score(s.correct, ticks, s.perChoice, s.deduction);
             total += expected;
             // Exactly one row per student and question, holding his answer and its score.
-            const RecordsetPtr row = OpenRecordset(
-                QStringLiteral(
-                    "select * from kaoshijilu where shitimuluid=? and studentid=? and shitiid=?"),
-                {kPaper, DeskBenchPaper::studentNumber(n), questionId(k)});
-            bool same = row->RecordCount() == 1 &&
-                        row->Fields(QStringLiteral("wendatidaan")).toString() == a.text;
-            for (int i = 0; same && i < 6; ++i)
-                same = row->Fields(QStringLiteral("xuanze%1").arg(i + 1)).toInt() ==
-                       a.ticks[size_t(i)];
-            if (!same)
+            const Stored row =
+                stored.value(DeskBenchPaper::studentNumber(n) + QLatin1Char('|') + questionId(k));
+            if (row.rows != 1 || row.text != a.text || row.ticks != a.ticks)
                 ++c.wrongAnswers;
-            else if (row->Fields(QStringLiteral("zongdefen")).toDouble() != expected)
+            else if (row.score != expected)
                 ++c.wrongScores;
         }
         expectedTotals.insert(DeskBenchPaper::studentNumber(n), total);
