@@ -21,8 +21,8 @@
 // the server. Beside the start's 99th percentile it prints the bound the
 // machine sets: the processor time all starts took together (the exam
 // processes', their server processes' and the server's other processes'),
-// divided by the cores; no room can start faster. The options choose other
-// runs, every combination of the lists given:
+// divided by the cores, which no room on this machine can beat by much. The
+// options choose other runs, every combination of the lists given:
 //   bench_examdesk_load [--engines file,server] [--processes 100,300]
 //                       [--questions 15,100] [--move-ms 1000] [--picture-kb 20]
 #include "DeskBenchPaper.h"
@@ -523,7 +523,7 @@ double sum(const std::vector<double>& v)
 
 // The processor time of a start, and the bound the machine's cores set on a
 // room's start: every start's work done one after another on all cores at
-// once. The start's 99th percentile cannot lie below it.
+// once. The start's 99th percentile cannot lie much below it.
 void reportStartBound(const Room& room, const std::vector<double>& starts,
                       const std::vector<double>& startCpu,
                       const std::vector<double>& serverStartCpu, double serverRestMs)
