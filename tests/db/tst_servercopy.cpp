@@ -6,6 +6,7 @@
 
 #include <QProcess>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 // Moving an installation from its file to a server: every row and every
