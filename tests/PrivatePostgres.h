@@ -15,15 +15,20 @@
 #include <memory>
 
 // A private PostgreSQL server for the tests of one test program: started by
-// scripts/pg-private on first use in a temporary folder (Unix socket only,
-// no sync to disk), stopped and removed when the program ends. Each test
-// gets a database of its own on it.
+// scripts/pg-private on first use in a temporary folder (Unix socket only),
+// stopped and removed when the program ends. Each test gets a database of
+// its own on it.
 class PrivatePostgres
 {
 public:
-    static PrivatePostgres& instance()
+    // Tests may lose their data, so their server syncs nothing to disk; a
+    // benchmark's server syncs every commit, as a school's server does.
+    enum class Durability { NoSync, SyncEveryCommit };
+
+    // The program's server; the first call decides its durability.
+    static PrivatePostgres& instance(Durability durability = Durability::NoSync)
     {
-        static PrivatePostgres server;
+        static PrivatePostgres server(durability);
         return server;
     }
 
@@ -84,11 +89,13 @@ private:
         server.m_dir.reset();
     }
 
-    PrivatePostgres() : m_dir(std::make_unique<QTemporaryDir>())
+    explicit PrivatePostgres(Durability durability) : m_dir(std::make_unique<QTemporaryDir>())
     {
+        QStringList arguments{QStringLiteral("start"), folder()};
+        if (durability == Durability::NoSync)
+            arguments << QStringLiteral("--fast");
         QProcess start;
-        start.start(QStringLiteral(PG_PRIVATE_SCRIPT),
-                    {QStringLiteral("start"), folder(), QStringLiteral("--fast")});
+        start.start(QStringLiteral(PG_PRIVATE_SCRIPT), arguments);
         if (!start.waitForFinished(120000) || start.exitStatus() != QProcess::NormalExit ||
             start.exitCode() != 0) {
             m_error = QStringLiteral("the private PostgreSQL server did not start: ") +

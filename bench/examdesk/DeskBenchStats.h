@@ -38,11 +38,22 @@ inline double ms(const QElapsedTimer& timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-inline double threadCpuMs()
+inline double cpuClockMs(clockid_t clock)
 {
     timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    clock_gettime(clock, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+inline double threadCpuMs()
+{
+    return cpuClockMs(CLOCK_THREAD_CPUTIME_ID);
+}
+
+// Every thread of the process.
+inline double processCpuMs()
+{
+    return cpuClockMs(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 class Stopwatch

@@ -8,7 +8,9 @@
 //  3. the hand-in (closing the window) beside the answer, the 100 scores and
 //     the total written in one transaction.
 // Beside both also the attempt class alone (ExamAttempt without a window), to
-// tell the database layer's share from the window's. Each round is three new
+// tell the database layer's share from the window's. The goal of at most 1.5x
+// the plain writes is the attempt class's; the window's ratio, which adds
+// reading and laying out the question's RTF, is a figure. Each round is three new
 // students on the same paper, one per side, taking turns at going first; the
 // first round warms up and is not counted.
 //
@@ -19,11 +21,11 @@
 #include "PlainAttempt.h"
 
 #include "common/db/Database.h"
-#include "common/ui/MediaPlayerFake.h"
 #include "common/util/Messages.h"
-#include "common/volume/MixerFake.h"
 #include "examdesk/kaoshi.h"
 #include "examdesk/showchengji.h"
+#include "tests/fakes/MediaPlayerFake.h"
+#include "tests/fakes/MixerFake.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -228,8 +230,8 @@ void report(const Figures& f)
     line("attempt class: admission checks", f.admission);
     line("attempt class: ExamAttempt::start (rows)", f.attemptStart);
     line("sqlite3 prepared statements", f.plainStart);
-    ratio("exam window / plain", f.startRatio, f.startCpuRatio, true);
-    ratio("ExamAttempt::start / plain", f.attemptStartRatio, f.attemptStartCpuRatio, false);
+    ratio("exam window / plain", f.startRatio, f.startCpuRatio, false);
+    ratio("ExamAttempt::start / plain", f.attemptStartRatio, f.attemptStartCpuRatio, true);
     line("then showing and painting the window", f.firstFrame);
 
     std::printf("  move, store the answer and show the next question (%zu moves):\n",
@@ -246,8 +248,8 @@ void report(const Figures& f)
     line("exam window, closing it (with result window)", f.handIn);
     line("attempt class: ExamAttempt::handIn", f.attemptHandIn);
     line("sqlite3 prepared statements", f.plainHandIn);
-    ratio("exam window / plain", f.handInRatio, f.handInCpuRatio, true);
-    ratio("ExamAttempt::handIn / plain", f.attemptHandInRatio, f.attemptHandInCpuRatio, false);
+    ratio("exam window / plain", f.handInRatio, f.handInCpuRatio, false);
+    ratio("ExamAttempt::handIn / plain", f.attemptHandInRatio, f.attemptHandInCpuRatio, true);
 }
 
 // The offscreen platform warns about window features it lacks on every

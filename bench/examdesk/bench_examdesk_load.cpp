@@ -12,12 +12,22 @@
 // attempt, every answer and score as written. It reports the spread of
 // start and move times across all processes.
 //
-// Runs on the database file and on a private PostgreSQL server, with 100 and
-// then 300 machines; the options choose otherwise:
+// The private PostgreSQL server syncs every commit to disk (fsync and
+// synchronous_commit on) with PostgreSQL's own lock settings, as a school's
+// server runs; the file syncs its commits too (synchronous FULL).
+//
+// Runs a paper of 15 questions on the database file and on the server, with
+// 100 and then 300 machines, and a paper of 100 questions with 300 machines on
+// the server. Beside the start's 99th percentile it prints the bound the
+// machine sets: the processor time all starts took together (the exam
+// processes', their server processes' and the server's other processes'),
+// divided by the cores, which no room on this machine can beat by much. The
+// options choose other runs, every combination of the lists given:
 //   bench_examdesk_load [--engines file,server] [--processes 100,300]
-//                       [--questions 15] [--move-ms 1000] [--picture-kb 20]
+//                       [--questions 15,100] [--move-ms 1000] [--picture-kb 20]
 #include "DeskBenchPaper.h"
 #include "DeskBenchStats.h"
+#include "ProcessCpu.h"
 #include "tests/OpenTarget.h"
 #include "tests/PrivatePostgres.h"
 
@@ -40,6 +50,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <numeric>
 
 using namespace DeskBenchStats;
 
@@ -93,11 +104,23 @@ qint64 readQuestion(ExamAttempt& attempt)
     return bytes;
 }
 
+// Writes an empty file or one holding the text: a sign to the parent.
+void markFile(const QString& path, const QByteArray& text = QByteArray())
+{
+    QSaveFile f(path); // appears whole, with its text
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(text);
+        f.commit();
+    }
+}
+
 // One exam machine. It connects as the exam program does when it starts,
-// says it is ready (the file `ready`), waits for the file `go` to name the
-// common starting time, then sits the attempt. It prints "ok <began, epoch
-// ms> <connect ms> <start ms> <hand-in ms> <total> <late moves> <bytes read>
-// : <store µs>,<read µs>,<cpu µs> ..." (one triple per move) or "fail
+// says it is ready (the file `ready`, holding the process id of its server
+// process on a server), waits for the file `go` to name the common starting
+// time, then sits the attempt; `ready`.started says its start is done. It
+// prints "ok <began, epoch ms> <connect ms> <start ms> <start cpu ms>
+// <server start cpu ms> <hand-in ms> <total> <late moves> <bytes read> :
+// <store µs>,<read µs>,<cpu µs> ..." (one triple per move) or "fail
 // <reason>".
 int sitAttempt(const QString& target, int student, const QString& ready, const QString& go,
                int questions, int moveEveryMs)
@@ -111,7 +134,11 @@ int sitAttempt(const QString& target, int student, const QString& ready, const Q
     }
     ExamAttempt::prepareConnection();
     const double connectMs = ms(t);
-    QFile(ready).open(QIODevice::WriteOnly);
+    // The server process that serves this machine's connection.
+    const bool onServer = QFileInfo(target).isDir();
+    const qint64 backend =
+        onServer ? Db::scalar(QStringLiteral("select pg_backend_pid()")).toLongLong() : 0;
+    markFile(ready, backend ? QByteArray::number(backend) : QByteArray());
     qint64 goAt = 0;
     while (goAt == 0) {
         QFile f(go);
@@ -125,7 +152,8 @@ int sitAttempt(const QString& target, int student, const QString& ready, const Q
         QThread::msleep(quint64(wait));
     const qint64 began = QDateTime::currentMSecsSinceEpoch();
     t.restart();
-    const double cpuBefore = threadCpuMs();
+    const double cpuBefore = processCpuMs();
+    const double serverCpuBefore = backend ? ProcessCpu::cpuMs(backend) : 0;
     try {
         ExamAttempt attempt;
         const ExamAttempt::Admission admission =
@@ -137,7 +165,9 @@ int sitAttempt(const QString& target, int student, const QString& ready, const Q
         attempt.start(QDateTime::currentDateTime());
         qint64 bytes = readQuestion(attempt);
         const double startMs = ms(t);
-        const double startCpuMs = threadCpuMs() - cpuBefore;
+        const double startCpuMs = processCpuMs() - cpuBefore;
+        const double serverStartCpuMs = backend ? ProcessCpu::cpuMs(backend) - serverCpuBefore : 0;
+        markFile(ready + QStringLiteral(".started"));
 
         QElapsedTimer clock;
         clock.start();
@@ -174,8 +204,8 @@ int sitAttempt(const QString& target, int student, const QString& ready, const Q
         const double total = attempt.handIn({last.ticks, last.text});
         const double handInMs = ms(t);
 
-        std::printf("ok %lld %.3f %.3f %.3f %.3f %.17g %d %lld :", began, connectMs, startMs,
-                    startCpuMs, handInMs, total, late, bytes);
+        std::printf("ok %lld %.3f %.3f %.3f %.3f %.3f %.17g %d %lld :", began, connectMs, startMs,
+                    startCpuMs, serverStartCpuMs, handInMs, total, late, bytes);
         for (const Move& m : moves)
             std::printf(" %.0f,%.0f,%.0f", m.store * 1000, m.read * 1000, m.cpu * 1000);
         std::printf("\n");
@@ -183,7 +213,7 @@ int sitAttempt(const QString& target, int student, const QString& ready, const Q
         // Handed in, the machine stays on its result until the whole room
         // has handed in: a program closing (and its server process ending)
         // is not part of the exam's last minute.
-        QFile(ready + QStringLiteral(".handed-in")).open(QIODevice::WriteOnly);
+        markFile(ready + QStringLiteral(".handed-in"));
         const QDeadlineTimer deadline(kLoadSeconds * 1000);
         while (!QFileInfo::exists(go + QStringLiteral(".end")) && !deadline.hasExpired())
             QThread::msleep(100);
@@ -227,6 +257,7 @@ struct Outcome
     double connectMs = 0;
     double startMs = 0;
     double startCpuMs = 0;
+    double serverStartCpuMs = 0;
     double handInMs = 0;
     double total = 0;
     int late = 0;
@@ -255,9 +286,10 @@ Outcome readOutcome(QProcess& process, const QString& outFile, const QString& er
     o.connectMs = head.value(2).toDouble();
     o.startMs = head.value(3).toDouble();
     o.startCpuMs = head.value(4).toDouble();
-    o.handInMs = head.value(5).toDouble();
-    o.total = head.value(6).toDouble();
-    o.late = head.value(7).toInt();
+    o.serverStartCpuMs = head.value(5).toDouble();
+    o.handInMs = head.value(6).toDouble();
+    o.total = head.value(7).toDouble();
+    o.late = head.value(8).toInt();
     for (const QByteArray& m : parts.value(1).simplified().split(' ')) {
         const QList<QByteArray> three = m.split(',');
         if (three.size() != 3)
@@ -345,6 +377,30 @@ Check checkDatabase(const Room& room, const std::vector<Outcome>& outcomes)
         scoring.insert(members->Fields(QStringLiteral("shitiid")).toString(), s);
     }
 
+    // Every answer row of the paper, read at once (a statement per answer
+    // would cost a scan of all of them each on a long paper).
+    struct Stored
+    {
+        int rows = 0;
+        QString text;
+        std::array<int, 6> ticks{};
+        double score = 0;
+    };
+    QHash<QString, Stored> stored; // by student and question
+    const RecordsetPtr answerRows =
+        OpenRecordset(QStringLiteral("select * from kaoshijilu where shitimuluid=?"), {kPaper});
+    for (; !answerRows->isEOF(); answerRows->MoveNext()) {
+        Stored& row =
+            stored[answerRows->Fields(QStringLiteral("studentid")).toString() + QLatin1Char('|') +
+                   answerRows->Fields(QStringLiteral("shitiid")).toString()];
+        ++row.rows;
+        row.text = answerRows->Fields(QStringLiteral("wendatidaan")).toString();
+        for (int i = 0; i < 6; ++i)
+            row.ticks[size_t(i)] =
+                answerRows->Fields(QStringLiteral("xuanze%1").arg(i + 1)).toInt();
+        row.score = answerRows->Fields(QStringLiteral("zongdefen")).toDouble();
+    }
+
     QHash<QString, double> expectedTotals;
     for (int n = 0; n < room.processes; ++n) {
         double total = 0;
@@ -357,18 +413,11 @@ Check checkDatabase(const Room& room, const std::vector<Outcome>& outcomes)
             const double expected = ExamAttempt::score(s.correct, ticks, s.perChoice, s.deduction);
             total += expected;
             // Exactly one row per student and question, holding his answer and its score.
-            const RecordsetPtr row = OpenRecordset(
-                QStringLiteral(
-                    "select * from kaoshijilu where shitimuluid=? and studentid=? and shitiid=?"),
-                {kPaper, DeskBenchPaper::studentNumber(n), questionId(k)});
-            bool same = row->RecordCount() == 1 &&
-                        row->Fields(QStringLiteral("wendatidaan")).toString() == a.text;
-            for (int i = 0; same && i < 6; ++i)
-                same = row->Fields(QStringLiteral("xuanze%1").arg(i + 1)).toInt() ==
-                       a.ticks[size_t(i)];
-            if (!same)
+            const Stored row =
+                stored.value(DeskBenchPaper::studentNumber(n) + QLatin1Char('|') + questionId(k));
+            if (row.rows != 1 || row.text != a.text || row.ticks != a.ticks)
                 ++c.wrongAnswers;
-            else if (row->Fields(QStringLiteral("zongdefen")).toDouble() != expected)
+            else if (row.score != expected)
                 ++c.wrongScores;
         }
         expectedTotals.insert(DeskBenchPaper::studentNumber(n), total);
@@ -394,7 +443,8 @@ QString makeDatabase(const Room& room, const QString& folder)
     QString failure;
     QString target = folder + QStringLiteral("/exam.mdb");
     if (room.server) {
-        PrivatePostgres& server = PrivatePostgres::instance();
+        PrivatePostgres& server =
+            PrivatePostgres::instance(PrivatePostgres::Durability::SyncEveryCommit);
         const QString database = server.createDatabase();
         if (database.isEmpty())
             qFatal("no database on the private server: %s", qPrintable(server.error()));
@@ -409,6 +459,38 @@ QString makeDatabase(const Room& room, const QString& folder)
     if (!failure.isEmpty())
         qFatal("cannot create the database: %s", qPrintable(failure));
     return target;
+}
+
+// How the open database keeps its commits, as its engine reports it.
+QString durability(const Room& room)
+{
+    if (!room.server) {
+        const int level = Db::scalar(QStringLiteral("PRAGMA synchronous")).toInt();
+        const QStringList names{QStringLiteral("OFF"), QStringLiteral("NORMAL"),
+                                QStringLiteral("FULL"), QStringLiteral("EXTRA")};
+        return QStringLiteral("synchronous %1").arg(names.value(level, QString::number(level)));
+    }
+    QStringList settings;
+    for (const char* name :
+         {"fsync", "synchronous_commit", "max_locks_per_transaction", "max_connections"})
+        settings << QStringLiteral("%1 %2").arg(
+            QLatin1String(name),
+            Db::scalar(QStringLiteral("select current_setting(?)"), {QString::fromLatin1(name)})
+                .toString());
+    return settings.join(QStringLiteral(", "));
+}
+
+// The server processes of the exam machines, as their ready files name them.
+QSet<qint64> serverProcessesOf(const QString& folder, int processes)
+{
+    QSet<qint64> pids;
+    for (int n = 0; n < processes; ++n) {
+        QFile ready(folder + QStringLiteral("/ready%1").arg(n));
+        if (ready.open(QIODevice::ReadOnly))
+            pids.insert(ready.readAll().trimmed().toLongLong());
+    }
+    pids.remove(0);
+    return pids;
 }
 
 // Waits until every process has written its ready file, with the suffix
@@ -428,6 +510,48 @@ bool waitUntilReady(const QString& folder, std::vector<std::unique_ptr<QProcess>
     return true;
 }
 
+// " (goal ...: met)" or "MISSED", to follow a figure.
+QByteArray goal(const char* what, bool met)
+{
+    return QByteArray(" (goal ") + what + ": " + (met ? "met)" : "MISSED)");
+}
+
+double sum(const std::vector<double>& v)
+{
+    return std::accumulate(v.begin(), v.end(), 0.0);
+}
+
+// The processor time of a start, and the bound the machine's cores set on a
+// room's start: every start's work done one after another on all cores at
+// once. The start's 99th percentile cannot lie much below it.
+void reportStartBound(const Room& room, const std::vector<double>& starts,
+                      const std::vector<double>& startCpu,
+                      const std::vector<double>& serverStartCpu, double serverRestMs)
+{
+    // The goals of a start's processor time are set for a paper of 100 questions.
+    const bool paperOf100 = room.server && room.questions == 100;
+    std::printf("    processor time of a start in the exam process: median %.1f ms%s, 99th "
+                "percentile %.1f ms\n",
+                median(startCpu),
+                paperOf100 ? goal("under 8 ms", median(startCpu) < 8).constData() : "",
+                percentile(startCpu, 0.99));
+    if (room.server)
+        std::printf("    processor time of a start in its server process: median %.1f ms%s, 99th "
+                    "percentile %.1f ms; the server's other processes meanwhile: %.0f ms\n",
+                    median(serverStartCpu),
+                    paperOf100 ? goal("under 8 ms", median(serverStartCpu) < 8).constData() : "",
+                    percentile(serverStartCpu, 0.99), serverRestMs);
+    const int cores = QThread::idealThreadCount();
+    const double spent = sum(startCpu) + sum(serverStartCpu) + serverRestMs;
+    const double bound = spent / cores;
+    const double p99 = percentile(starts, 0.99);
+    std::printf(
+        "    start 99th percentile %.1f ms beside the bound this machine sets, %.1f ms (the "
+        "starts' processor time %.0f ms over %d cores): %.2fx%s\n",
+        p99, bound, spent, cores, bound > 0 ? p99 / bound : 0.0,
+        room.server ? goal("within 1.5x of that bound", p99 <= 1.5 * bound).constData() : "");
+}
+
 int runLoad(const Room& room)
 {
     QTemporaryDir folder;
@@ -435,10 +559,11 @@ int runLoad(const Room& room)
     const qint64 textBytes =
         DeskBenchPaper::addPaper(kPaper, room.questions, 60, room.pictureBytes);
     DeskBenchPaper::addStudents(room.processes);
+    const QString kept = durability(room);
     Db::closeShared();
-    std::printf("\nload run on the %s: %d processes, each a whole attempt of %d questions "
+    std::printf("\nload run on the %s (%s): %d processes, each a whole attempt of %d questions "
                 "(question texts %.0f KB of RTF), a move every %d ms\n",
-                qPrintable(room.engineName()), room.processes, room.questions,
+                qPrintable(room.engineName()), qPrintable(kept), room.processes, room.questions,
                 double(textBytes) / 1024, room.moveEveryMs);
     std::fflush(stdout);
 
@@ -460,14 +585,20 @@ int runLoad(const Room& room)
     }
     const bool ready = waitUntilReady(folder.path(), processes);
     const double launchMs = ms(run);
+    // The server's own processes (the writer of its log, the checkpointer
+    // and the like) also work for the starts.
+    const ProcessCpu::Watch serverRest(
+        room.server ? ProcessCpu::postmasterOf(PrivatePostgres::instance().folder() +
+                                               QStringLiteral("/data"))
+                    : 0,
+        serverProcessesOf(folder.path(), room.processes));
     // The attempts begin together: the room's first minute.
     const qint64 goAt = QDateTime::currentMSecsSinceEpoch() + kGoAfterReadyMs;
-    QSaveFile goFile(go);
-    goFile.open(QIODevice::WriteOnly);
-    goFile.write(QByteArray::number(goAt));
-    goFile.commit();
+    markFile(go, QByteArray::number(goAt));
     if (!ready)
         std::printf("  not every process was ready after %d s\n", kLoadSeconds);
+    waitUntilReady(folder.path(), processes, QStringLiteral(".started"));
+    const double serverRestMs = serverRest.spentMs();
 
     // Every machine handed in: the room closes its programs.
     waitUntilReady(folder.path(), processes, QStringLiteral(".handed-in"));
@@ -495,6 +626,7 @@ int runLoad(const Room& room)
     std::vector<double> connects;
     std::vector<double> starts;
     std::vector<double> startCpu;
+    std::vector<double> serverStartCpu;
     std::vector<double> handIns;
     for (int n = 0; n < room.processes; ++n) {
         const Outcome& o = outcomes[size_t(n)];
@@ -511,6 +643,7 @@ int runLoad(const Room& room)
         connects.push_back(o.connectMs);
         starts.push_back(o.startMs);
         startCpu.push_back(o.startCpuMs);
+        serverStartCpu.push_back(o.serverStartCpuMs);
         handIns.push_back(o.handInMs);
     }
 
@@ -542,10 +675,12 @@ int runLoad(const Room& room)
                 "wrong totals: %d; integrity check: %s\n",
                 answers - c.wrongAnswers, answers, c.wrongScores, c.wrongTotals,
                 qPrintable(c.integrity));
+    const double moveP99 = percentile(all.moves, 0.99);
     std::printf("  move (store + read the next question): median %.2f ms, 90th percentile %.2f ms, "
-                "99th percentile %.2f ms, max %.2f ms over %zu moves; %d moves fell behind the "
+                "99th percentile %.2f ms%s, max %.2f ms over %zu moves; %d moves fell behind the "
                 "%d ms pace\n",
-                median(all.moves), percentile(all.moves, 0.9), percentile(all.moves, 0.99),
+                median(all.moves), percentile(all.moves, 0.9), moveP99,
+                room.server ? goal("under 100 ms on the server", moveP99 < 100).constData() : "",
                 maximum(all.moves), all.moves.size(), late, room.moveEveryMs);
     std::printf(
         "    of it storing the answer: median %.2f ms, 99th percentile %.2f ms; reading the next "
@@ -558,10 +693,7 @@ int runLoad(const Room& room)
                 "started, all launched at once: median %.1f ms, 99th percentile %.1f ms\n",
                 median(starts), percentile(starts, 0.99), maximum(starts), median(connects),
                 percentile(connects, 0.99));
-    std::printf("    processor time of a start in the exam process: median %.1f ms, 99th "
-                "percentile %.1f ms (the machine's cores serve the server and every exam "
-                "process at once)\n",
-                median(startCpu), percentile(startCpu, 0.99));
+    reportStartBound(room, starts, startCpu, serverStartCpu, serverRestMs);
     std::printf("  hand-in: median %.1f ms, 99th percentile %.1f ms\n", median(handIns),
                 percentile(handIns, 0.99));
     const bool sound = failed == 0 && !merged && c.wrongAnswers == 0 && c.wrongScores == 0 &&
@@ -597,6 +729,8 @@ int main(int argc, char** argv)
 
     QStringList engines{QStringLiteral("file"), QStringLiteral("server")};
     QList<int> counts{100, 300};
+    QList<int> papers{15};
+    bool chosen = false;
     Room shape;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
@@ -607,22 +741,36 @@ int main(int argc, char** argv)
         else if (name == QLatin1String("--processes"))
             counts = numbers(value);
         else if (name == QLatin1String("--questions"))
-            shape.questions = value.toInt();
+            papers = numbers(value);
         else if (name == QLatin1String("--move-ms"))
             shape.moveEveryMs = value.toInt();
         else if (name == QLatin1String("--picture-kb"))
             shape.pictureBytes = value.toInt() * 1024;
         else
             qFatal("unknown option %s", qPrintable(name));
+        chosen = chosen || name == QLatin1String("--engines") ||
+                 name == QLatin1String("--processes") || name == QLatin1String("--questions");
+    }
+    std::vector<Room> rooms;
+    for (const QString& engine : engines)
+        for (const int questions : papers)
+            for (const int count : counts) {
+                Room room = shape;
+                room.server = engine == QLatin1String("server");
+                room.processes = count;
+                room.questions = questions;
+                rooms.push_back(room);
+            }
+    if (!chosen) {
+        // A long paper: a start's cost grows with the paper's questions.
+        Room room = shape;
+        room.server = true;
+        room.processes = 300;
+        room.questions = 100;
+        rooms.push_back(room);
     }
     int failed = 0;
-    for (const QString& engine : engines) {
-        for (const int count : counts) {
-            Room room = shape;
-            room.server = engine == QLatin1String("server");
-            room.processes = count;
-            failed += runLoad(room);
-        }
-    }
+    for (const Room& room : rooms)
+        failed += runLoad(room);
     return failed == 0 ? 0 : 1;
 }

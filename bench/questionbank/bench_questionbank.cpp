@@ -18,13 +18,13 @@
 #include "bench/BenchFigures.h"
 #include "common/db/Database.h"
 #include "common/ui/DataGrid.h"
-#include "common/ui/MediaPlayerFake.h"
 #include "common/ui/RichTextField.h"
 #include "common/util/Messages.h"
-#include "common/volume/MixerFake.h"
 #include "examadmin/questionbank/QuestionSearchPanel.h"
 #include "examadmin/questionbank/chaxuntimu.h"
 #include "examadmin/questionbank/inputshiti.h"
+#include "tests/fakes/MediaPlayerFake.h"
+#include "tests/fakes/MixerFake.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,16 +3,16 @@
 
 #include "common/app/ProcessValues.h"
 #include "common/ui/EnterPressesButton.h"
-#include "common/ui/MediaPlayerFake.h"
 #include "common/ui/RichTextField.h"
 #include "common/ui/SoundControls.h"
 #include "common/util/Clock.h"
 #include "common/util/Messages.h"
 #include "common/util/ScratchDir.h"
-#include "common/volume/MixerFake.h"
 #include "examdesk/beginkaoshiForm.h"
 #include "examdesk/kaoshi.h"
 #include "examdesk/showchengji.h"
+#include "tests/fakes/MediaPlayerFake.h"
+#include "tests/fakes/MixerFake.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

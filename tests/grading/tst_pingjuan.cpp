@@ -7,15 +7,15 @@
 
 #include "common/db/Database.h"
 #include "common/ui/DataGrid.h"
-#include "common/ui/MediaPlayerFake.h"
 #include "common/ui/RichTextField.h"
 #include "common/ui/SoundControls.h"
 #include "common/util/Clock.h"
 #include "common/util/Messages.h"
-#include "common/volume/MixerFake.h"
 #include "examadmin/grading/chaxunkaoshiform.h"
 #include "examadmin/grading/pingjuan.h"
 #include "examadmin/shell/AdminWindows.h"
+#include "tests/fakes/MediaPlayerFake.h"
+#include "tests/fakes/MixerFake.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

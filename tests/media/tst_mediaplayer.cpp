@@ -4,8 +4,8 @@
 #include "PrivatePulseServer.h"
 
 #include "common/ui/MediaPlayer.h"
-#include "common/ui/MediaPlayerFake.h"
 #include "common/ui/MediaPlayerQt.h"
+#include "tests/fakes/MediaPlayerFake.h"
 
 #include <QAudioOutput>
 #include <QMediaPlayer>

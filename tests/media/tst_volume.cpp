@@ -5,8 +5,8 @@
 
 #include "common/util/Messages.h"
 #include "common/volume/AlsaMixer.h"
-#include "common/volume/MixerFake.h"
 #include "common/volume/clsVolume.h"
+#include "tests/fakes/MixerFake.h"
 
 #include <QtTest>
 

@@ -6,13 +6,13 @@
 #include "common/app/ProcessValues.h"
 #include "common/db/Database.h"
 #include "common/ui/DataGrid.h"
-#include "common/ui/MediaPlayerFake.h"
 #include "common/ui/RichTextField.h"
 #include "common/util/Clock.h"
 #include "common/util/Messages.h"
-#include "common/volume/MixerFake.h"
 #include "examadmin/questionbank/inputshiti.h"
 #include "examadmin/shell/AdminProgram.h"
+#include "tests/fakes/MediaPlayerFake.h"
+#include "tests/fakes/MixerFake.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>

@@ -1,4 +1,4 @@
-#include "common/ui/MediaPlayerFake.h"
+#include "tests/fakes/MediaPlayerFake.h"
 
 MediaPlayerFake::MediaPlayerFake(QWidget* parent) : MediaPlayer(parent) {}
 

@@ -1,4 +1,4 @@
-#include "common/volume/MixerFake.h"
+#include "tests/fakes/MixerFake.h"
 
 namespace {
 

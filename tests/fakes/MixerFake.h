@@ -9,8 +9,8 @@
 #include <memory>
 
 // A mixer that touches no sound hardware: it answers as configured and
-// records every call, for tests and for trying the windows on machines
-// without sound.
+// records every call, for the tests and benchmarks of the windows that set
+// the speaker volume.
 class MixerFake : public Mixer
 {
 public:
