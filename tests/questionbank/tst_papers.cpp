@@ -103,6 +103,8 @@ private slots:
     void pickerAddCommandStaysEnabled();
 
     void catalogOpensTheWindows();
+    void closingWithATypedPaperAsks_data();
+    void closingWithATypedPaperAsks();
 
 private:
     std::unique_ptr<Session> m_session;
@@ -442,7 +444,10 @@ void tst_papers::searchTakesQuotesAndWildcardsLiterally()
     shown->show();
     search(QStringLiteral("n 100%"));
     QCOMPARE(grid->model()->rowCount(), 1);
-    QCOMPARE(grid->model()->index(0, 1).data().toString(), descriptions[0]);
+    // The paper list leads with the paper number; the question list shows
+    // no ids and leads with the description.
+    const int described = window == QStringLiteral("chaxunshitimulu") ? 1 : 0;
+    QCOMPARE(grid->model()->index(0, described).data().toString(), descriptions[0]);
     search(QStringLiteral("'"));
     QCOMPARE(grid->model()->rowCount(), 2);
     search(QStringLiteral("_"));
@@ -498,7 +503,9 @@ void tst_papers::questionSearchDeletesOnlyTheQuestion()
     window.search->Check3->setChecked(true);
     typeInto(window.search->ceshizhishidian, QStringLiteral("分"));
     QTest::mouseClick(window.search->Command1, Qt::LeftButton);
-    QCOMPARE(columnTexts(window.search->DataGrid1, 0), QStringList{u"Q1"_s});
+    QCOMPARE(columnTexts(window.search->DataGrid1, 0), QStringList{QStringLiteral("期中")});
+    QCOMPARE(window.search->DataGrid1->recordset()->Fields(QStringLiteral("id")).toString(),
+             QStringLiteral("Q1"));
     QCOMPARE(window.search->shitineirong->toPlainText(), QStringLiteral("分数的加法"));
 
     Messages::setNextAnswers({true});
@@ -619,6 +626,43 @@ void tst_papers::catalogOpensTheWindows()
         std::unique_ptr<QWidget> window(factory(nullptr));
         QCOMPARE(window->objectName(), QString::fromLatin1(name));
     }
+}
+
+void tst_papers::closingWithATypedPaperAsks_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("papers");
+    QTest::addColumn<bool>("open");
+    QTest::newRow("yes saves") << int(Messages::Answer::Yes) << 1 << false;
+    QTest::newRow("no drops") << int(Messages::Answer::No) << 0 << false;
+    QTest::newRow("cancel stays") << int(Messages::Answer::Cancel) << 0 << true;
+}
+
+void tst_papers::closingWithATypedPaperAsks()
+{
+    QFETCH(int, answer);
+    QFETCH(int, papers);
+    QFETCH(bool, open);
+    inputshitimulu window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    Messages::startRecording();
+    typeInto(window.shitimiaoshu, QStringLiteral("期中数学"));
+    Messages::setNextChoices({Messages::Answer(answer)});
+    QTest::keyClick(window.shitimiaoshu, Qt::Key_Escape);
+    QCOMPARE(Messages::recorded(), QStringList{QStringLiteral("保存修改吗？")});
+    QCOMPARE(count(QStringLiteral("select count(*) from shitimulu")), papers);
+    QCOMPARE(window.isVisible(), open);
+    // A saved paper leaves nothing unsaved: closing asks nothing.
+    if (open) {
+        QTest::mouseClick(window.Command1, Qt::LeftButton);
+        Messages::clearRecorded();
+        window.close();
+        QVERIFY(!window.isVisible());
+        QVERIFY(Messages::recorded().isEmpty());
+    }
+    Messages::stopRecording();
 }
 
 QTEST_MAIN(tst_papers)
