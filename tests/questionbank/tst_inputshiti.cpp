@@ -2,6 +2,7 @@
 // scores and choices, moving between questions, adding and deleting, and
 // choosing a sound; then what the fields show and which rows were written.
 #include "BankFixture.h"
+#include "SaveQuestionAnswers.h"
 
 #include "common/ui/FileDialogs.h"
 #include "common/ui/SoundControls.h"
@@ -553,12 +554,7 @@ void tst_inputshiti::formatBarBoldAndPictureAreStored()
 
 void tst_inputshiti::closingWithAChangedQuestionAsks_data()
 {
-    QTest::addColumn<int>("answer");
-    QTest::addColumn<bool>("stored");
-    QTest::addColumn<bool>("open");
-    QTest::newRow("yes saves") << int(Messages::Answer::Yes) << true << false;
-    QTest::newRow("no drops") << int(Messages::Answer::No) << false << false;
-    QTest::newRow("cancel stays") << int(Messages::Answer::Cancel) << false << true;
+    addSaveQuestionAnswers();
 }
 
 void tst_inputshiti::closingWithAChangedQuestionAsks()

@@ -2,6 +2,7 @@
 // question picker: what a teacher types and clicks, what the lists show and
 // which rows the database holds afterwards.
 #include "BankFixture.h"
+#include "SaveQuestionAnswers.h"
 
 #include "common/util/NewId.h"
 #include "examadmin/grading/printshijuan.h"
@@ -630,18 +631,13 @@ void tst_papers::catalogOpensTheWindows()
 
 void tst_papers::closingWithATypedPaperAsks_data()
 {
-    QTest::addColumn<int>("answer");
-    QTest::addColumn<int>("papers");
-    QTest::addColumn<bool>("open");
-    QTest::newRow("yes saves") << int(Messages::Answer::Yes) << 1 << false;
-    QTest::newRow("no drops") << int(Messages::Answer::No) << 0 << false;
-    QTest::newRow("cancel stays") << int(Messages::Answer::Cancel) << 0 << true;
+    addSaveQuestionAnswers();
 }
 
 void tst_papers::closingWithATypedPaperAsks()
 {
     QFETCH(int, answer);
-    QFETCH(int, papers);
+    QFETCH(bool, stored);
     QFETCH(bool, open);
     inputshitimulu window;
     window.show();
@@ -652,7 +648,7 @@ void tst_papers::closingWithATypedPaperAsks()
     Messages::setNextChoices({Messages::Answer(answer)});
     QTest::keyClick(window.shitimiaoshu, Qt::Key_Escape);
     QCOMPARE(Messages::recorded(), QStringList{QStringLiteral("保存修改吗？")});
-    QCOMPARE(count(QStringLiteral("select count(*) from shitimulu")), papers);
+    QCOMPARE(count(QStringLiteral("select count(*) from shitimulu")), stored ? 1 : 0);
     QCOMPARE(window.isVisible(), open);
     // A saved paper leaves nothing unsaved: closing asks nothing.
     if (open) {

@@ -1,6 +1,7 @@
 // The record editor through its window: entering students with photos,
 // saving changes, native places, the fields kept for the next entry, and
 // the comment and reward windows it opens.
+#include "SaveQuestionAnswers.h"
 #include "StudentTestSupport.h"
 #include "TestDatabase.h"
 #include "shell/ShellTestSupport.h"
@@ -607,12 +608,7 @@ void tst_inputstudent::newStudentHasNoGraduationDate()
 
 void tst_inputstudent::closingWithChangesAsks_data()
 {
-    QTest::addColumn<int>("answer");
-    QTest::addColumn<bool>("stored");
-    QTest::addColumn<bool>("open");
-    QTest::newRow("yes saves") << int(Messages::Answer::Yes) << true << false;
-    QTest::newRow("no drops") << int(Messages::Answer::No) << false << false;
-    QTest::newRow("cancel stays") << int(Messages::Answer::Cancel) << false << true;
+    addSaveQuestionAnswers();
 }
 
 void tst_inputstudent::closingWithChangesAsks()
