@@ -108,6 +108,13 @@ bool kaoshi::MyConndb()
     kaoshileixing->setText(paper.Fields(QStringLiteral("kaoshileixing")).toString());
     kaoshifaqidanwei->setText(paper.Fields(QStringLiteral("kaoshifaqidanwei")).toString());
     kaoshizhixingdanwei->setText(paper.Fields(QStringLiteral("kaoshizhixingdanwei")).toString());
+    // A text longer than its field is shown from its beginning, whole in
+    // its tool tip.
+    for (QLineEdit* field :
+         {shitimiaoshu, kebie, kaoshileixing, kaoshifaqidanwei, kaoshizhixingdanwei}) {
+        field->setCursorPosition(0);
+        field->setToolTip(field->text());
+    }
 
     Recordset& student = m_attempt.student();
     kaoshirenxingming->setText(student.Fields(QStringLiteral("Name")).toString());

@@ -127,16 +127,22 @@ qint64 compareLongValues(const QSqlDatabase& source, const QSqlDatabase& target,
 Report copy(const QSqlDatabase& source, const QSqlDatabase& target)
 {
     Report report;
+    // A refusal is said as one: no database failed, nothing was touched.
+    const auto refuse = [&report](const QString& why) {
+        report.error = why;
+        return report;
+    };
     try {
         if (Dialect::engineOf(target) != Dialect::Engine::Server)
-            throw DbError(QString(), QStringLiteral("目标不是数据库服务器"));
+            return refuse(QStringLiteral("目标不是数据库服务器。"));
         if (Migrations::versionOf(source) != Migrations::latestVersion())
-            throw DbError(QString(), QStringLiteral("数据库文件的版本不是本程序的版本"));
+            return refuse(QStringLiteral("数据库文件的版本不是本程序的版本。"));
         Db::Transaction transaction(target);
         // Other programs wait until the copy is in or given up.
         Dialect::lockSchemaChanges(target);
         if (!target.tables().isEmpty())
-            throw DbError(QString(), QStringLiteral("服务器上的数据库不是空的，不能复制到这里"));
+            return refuse(QStringLiteral("服务器上的数据库已经有数据，不能复制到这里；"
+                                         "只能复制到一个空的数据库。"));
         Migrations::migrate(target);
         // The new schema's own lists and first account give way to the file's.
         for (const Schema::Table& table : Schema::tables())

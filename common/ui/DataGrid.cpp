@@ -1,13 +1,17 @@
 #include "common/ui/DataGrid.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 namespace {
 // Columns sized to their content measure this many rows, so that a list of
 // thousands sizes as fast as a short one; no column grows wider than this.
 constexpr int kSizingRows = 200;
 constexpr int kMaxAutoWidth = 320;
+// Room on both sides of a cell's text.
+constexpr int kCellMargin = 10;
 } // namespace
 
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_model(new RecordsetModel(this))
@@ -18,6 +22,8 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_model(new RecordsetM
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAlternatingRowColors(true);
     setWordWrap(false);
+    // Tab leaves the list for the next field; the arrow keys move inside it.
+    setTabKeyNavigation(false);
     horizontalHeader()->setResizeContentsPrecision(kSizingRows);
     horizontalHeader()->setHighlightSections(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
@@ -26,6 +32,14 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_model(new RecordsetM
     connect(
         selectionModel(), &QItemSelectionModel::currentRowChanged, this,
         [this](const QModelIndex& current, const QModelIndex&) { onSelectedRowChanged(current); });
+    // Rows that come or change later widen their columns when their text
+    // would not fit.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { fitColumnsTo(first, last); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) {
+                fitColumnsTo(from.row(), to.row());
+            });
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
             emit rowClicked(index.row());
@@ -60,6 +74,35 @@ void DataGrid::setRecordset(RecordsetPtr recordset)
     showRow(rs ? rs->position() : -1);
 }
 
+void DataGrid::reread(RecordsetPtr fresh, const QString& keyField)
+{
+    QVariant key;
+    const RecordsetPtr old = m_model->recordset();
+    const int row = currentRow();
+    if (old && row >= 0 && old->columnIndex(keyField) >= 0)
+        key = old->valueAt(row, old->columnIndex(keyField));
+    const int down = verticalScrollBar()->value();
+    const int across = horizontalScrollBar()->value();
+    const int column = currentIndex().column();
+
+    Recordset* rs = fresh.get();
+    setRecordset(std::move(fresh));
+    const int keyColumn = rs ? rs->columnIndex(keyField) : -1;
+    if (rs && keyColumn >= 0 && !key.isNull()) {
+        for (int r = 0; r < rs->RecordCount(); ++r) {
+            if (rs->valueAt(r, keyColumn) == key) {
+                rs->moveTo(r);
+                if (column >= 0)
+                    selectionModel()->setCurrentIndex(m_model->index(r, column),
+                                                      QItemSelectionModel::NoUpdate);
+                break;
+            }
+        }
+    }
+    verticalScrollBar()->setValue(down);
+    horizontalScrollBar()->setValue(across);
+}
+
 void DataGrid::setColumns(const QList<GridColumn>& columns)
 {
     m_model->setColumns(columns);
@@ -83,17 +126,47 @@ int DataGrid::currentRow() const
     return m_shownRow >= 0 ? m_shownRow : -1;
 }
 
+int DataGrid::contentWidth(const QModelIndex& index) const
+{
+    // Measured in bold as well, so that a row shown in bold (the selected
+    // row in some styles) is never cut.
+    QFont bold = font();
+    bold.setBold(true);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    return qMax(sizeHintForIndex(index).width(),
+                QFontMetrics(bold).horizontalAdvance(text) + 2 * kCellMargin);
+}
+
 void DataGrid::sizeColumns()
 {
+    const int rows = qMin(m_model->rowCount(), kSizingRows);
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const int designed = m_model->designedWidth(c);
         if (designed > 0) {
             setColumnWidth(c, designed);
-        } else {
-            resizeColumnToContents(c);
-            if (columnWidth(c) > kMaxAutoWidth)
-                setColumnWidth(c, kMaxAutoWidth);
+            continue;
         }
+        int width = horizontalHeader()->sectionSizeHint(c) + kCellMargin;
+        for (int r = 0; r < rows; ++r)
+            width = qMax(width, contentWidth(m_model->index(r, c)));
+        setColumnWidth(c, qMin(width, kMaxAutoWidth));
+    }
+}
+
+void DataGrid::fitColumnsTo(int first, int last)
+{
+    if (first < 0)
+        return;
+    last = qMin(last, first + kSizingRows - 1);
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (m_model->designedWidth(c) > 0)
+            continue;
+        int width = columnWidth(c);
+        for (int r = first; r <= last && r < m_model->rowCount(); ++r)
+            width = qMax(width, contentWidth(m_model->index(r, c)));
+        width = qMin(width, kMaxAutoWidth);
+        if (width > columnWidth(c))
+            setColumnWidth(c, width);
     }
 }
 

@@ -26,6 +26,11 @@ public:
     void setRecordset(RecordsetPtr recordset);
     RecordsetPtr recordset() const { return m_model->recordset(); }
 
+    // Shows a fresh reading of the same list (after the rows were changed
+    // elsewhere): the row that was current, found again by its key field,
+    // stays current, and the list keeps its scroll position.
+    void reread(RecordsetPtr fresh, const QString& keyField = QStringLiteral("id"));
+
     // The designed columns (heading and field, in order); an empty list
     // shows one column per field headed by the field's name.
     void setColumns(const QList<GridColumn>& columns);
@@ -60,6 +65,8 @@ private:
     void onSetRowRemoved(int row);
     void showRow(int row);
     void sizeColumns();
+    void fitColumnsTo(int first, int last);
+    int contentWidth(const QModelIndex& index) const;
     void disconnectRecordset();
 
     RecordsetModel* m_model;

@@ -47,6 +47,24 @@ public:
         box.setDefaultButton(QMessageBox::Yes);
         return box.exec() == QMessageBox::Yes;
     }
+
+    Messages::Answer askYesNoCancel(const QString& text, const QString& title) override
+    {
+        qCInfo(messagesLog).noquote() << title << text;
+        QMessageBox box(QMessageBox::Question, title, text,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                        QApplication::activeWindow());
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::Cancel);
+        switch (box.exec()) {
+        case QMessageBox::Yes:
+            return Messages::Answer::Yes;
+        case QMessageBox::No:
+            return Messages::Answer::No;
+        default:
+            return Messages::Answer::Cancel;
+        }
+    }
 };
 
 } // namespace

@@ -30,32 +30,56 @@ ReportPreview::ReportPreview(const ReportEngine& report, QWidget* parent, QPrint
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("previewToolBar"));
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto addAction = [&](const char* name, const QString& text, auto slot) {
-        QAction* action = bar->addAction(text);
+    // Every command has its key, shown in its caption: the preview works
+    // from the keyboard alone.
+    auto addAction = [&](const char* name, const QString& text, const QKeySequence& key,
+                         auto slot) {
+        const QString keyText = key.toString(QKeySequence::NativeText);
+        QString caption = text;
+        if (!keyText.isEmpty()) {
+            const bool dots = caption.endsWith(QLatin1String("..."));
+            if (dots)
+                caption.chop(3);
+            caption += QStringLiteral("(") + keyText + QStringLiteral(")");
+            if (dots)
+                caption += QStringLiteral("...");
+        }
+        QAction* action = bar->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    addAction("printAction", QStringLiteral("打印..."), [this] { print(); });
-    addAction("exportPdfAction", QStringLiteral("导出PDF..."), [this] { exportPdf(); });
+    addAction("printAction", QStringLiteral("打印..."), QKeySequence(Qt::CTRL | Qt::Key_P),
+              [this] { print(); });
+    addAction("exportPdfAction", QStringLiteral("导出PDF..."), QKeySequence(Qt::CTRL | Qt::Key_E),
+              [this] { exportPdf(); });
     bar->addSeparator();
-    addAction("firstPageAction", QStringLiteral("首页"), [this] { goToPage(1); });
-    addAction("previousPageAction", QStringLiteral("上一页"),
+    addAction("firstPageAction", QStringLiteral("首页"), QKeySequence(Qt::Key_Home),
+              [this] { goToPage(1); });
+    addAction("previousPageAction", QStringLiteral("上一页"), QKeySequence(Qt::Key_PageUp),
               [this] { goToPage(m_view->currentPage() - 1); });
     m_pageText = new QLabel(this);
     m_pageText->setObjectName(QStringLiteral("pageText"));
     m_pageText->setContentsMargins(8, 0, 8, 0);
     bar->addWidget(m_pageText);
-    addAction("nextPageAction", QStringLiteral("下一页"),
+    addAction("nextPageAction", QStringLiteral("下一页"), QKeySequence(Qt::Key_PageDown),
               [this] { goToPage(m_view->currentPage() + 1); });
-    addAction("lastPageAction", QStringLiteral("末页"), [this] { goToPage(m_view->pageCount()); });
+    addAction("lastPageAction", QStringLiteral("末页"), QKeySequence(Qt::Key_End),
+              [this] { goToPage(m_view->pageCount()); });
     bar->addSeparator();
-    addAction("zoomInAction", QStringLiteral("放大"), [this] { m_view->zoomIn(); });
-    addAction("zoomOutAction", QStringLiteral("缩小"), [this] { m_view->zoomOut(); });
-    addAction("fitWidthAction", QStringLiteral("适合宽度"), [this] { m_view->fitToWidth(); });
-    addAction("fitPageAction", QStringLiteral("整页"), [this] { m_view->fitInView(); });
+    addAction("zoomInAction", QStringLiteral("放大"), QKeySequence(Qt::Key_Plus),
+              [this] { m_view->zoomIn(); });
+    addAction("zoomOutAction", QStringLiteral("缩小"), QKeySequence(Qt::Key_Minus),
+              [this] { m_view->zoomOut(); });
+    addAction("fitWidthAction", QStringLiteral("适合宽度"), QKeySequence(Qt::Key_W),
+              [this] { m_view->fitToWidth(); });
+    addAction("fitPageAction", QStringLiteral("整页"), QKeySequence(Qt::Key_F),
+              [this] { m_view->fitInView(); });
     bar->addSeparator();
-    addAction("closeAction", QStringLiteral("关闭"), [this] { close(); });
+    addAction("closeAction", QStringLiteral("关闭"), QKeySequence(Qt::Key_Escape),
+              [this] { close(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

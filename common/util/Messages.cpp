@@ -11,6 +11,7 @@ struct State
     QString programTitle;
     bool recording = false;
     QList<bool> answers;
+    QList<Answer> choices;
     QStringList texts;
     QStringList titles;
 };
@@ -52,6 +53,17 @@ bool ask(const QString& text, const QString& title)
     return s.backend->ask(text, titleOr(title));
 }
 
+Answer askYesNoCancel(const QString& text, const QString& title)
+{
+    State& s = state();
+    if (s.recording || !s.backend) {
+        s.texts << text;
+        s.titles << titleOr(title);
+        return s.choices.isEmpty() ? Answer::No : s.choices.takeFirst();
+    }
+    return s.backend->askYesNoCancel(text, titleOr(title));
+}
+
 QString programTitle()
 {
     return state().programTitle;
@@ -87,6 +99,11 @@ void setNextAnswers(const QList<bool>& answers)
     state().answers = answers;
 }
 
+void setNextChoices(const QList<Answer>& answers)
+{
+    state().choices = answers;
+}
+
 QStringList recorded()
 {
     return state().texts;
@@ -101,6 +118,7 @@ void clearRecorded()
     state().texts.clear();
     state().titles.clear();
     state().answers.clear();
+    state().choices.clear();
 }
 
 } // namespace Messages

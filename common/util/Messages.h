@@ -12,12 +12,16 @@
 namespace Messages {
 
 enum class Icon { None, Information, Warning, Critical, Question };
+enum class Answer { Yes, No, Cancel };
 
 // An OK box.
 void show(const QString& text, const QString& title = QString(), Icon icon = Icon::None);
 
 // A Yes/No question; true for Yes.
 bool ask(const QString& text, const QString& title = QString());
+
+// A question with Yes, No and Cancel ("是", "否", "取消").
+Answer askYesNoCancel(const QString& text, const QString& title = QString());
 
 // The title of boxes that have none of their own.
 QString programTitle();
@@ -30,6 +34,11 @@ public:
     virtual ~Backend() = default;
     virtual void show(const QString& text, const QString& title, Icon icon) = 0;
     virtual bool ask(const QString& text, const QString& title) = 0;
+    // Without a box of its own, Cancel is never offered.
+    virtual Answer askYesNoCancel(const QString& text, const QString& title)
+    {
+        return ask(text, title) ? Answer::Yes : Answer::No;
+    }
 };
 void setBackend(std::unique_ptr<Backend> backend);
 bool hasBackend();
@@ -39,6 +48,8 @@ bool hasBackend();
 void startRecording();
 void stopRecording();
 void setNextAnswers(const QList<bool>& answers);
+// The answers of askYesNoCancel, in order (No when they run out).
+void setNextChoices(const QList<Answer>& answers);
 QStringList recorded();       // the texts, in the order shown
 QStringList recordedTitles(); // their titles
 void clearRecorded();

@@ -3,9 +3,13 @@
 #include <cmath>
 
 namespace NumberText {
+namespace {
 
-double read(const QString& text)
+// The leading number of the text, as read() reads it; `end` is set to where
+// the number stops (-1 when there is none).
+double scan(const QString& text, int& end)
 {
+    end = -1;
     int i = 0;
     const int n = int(text.size());
     while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
@@ -36,6 +40,7 @@ double read(const QString& text)
     }
     if (digits == 0)
         return 0.0;
+    end = i;
     // An exponent counts only when digits follow it.
     if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
         int j = i + 1;
@@ -49,9 +54,26 @@ double read(const QString& text)
     }
     bool ok = false;
     const double value = text.mid(start, i - start).toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    if (!ok || !std::isfinite(value)) {
+        end = -1;
         return 0.0;
+    }
     return value;
+}
+
+} // namespace
+
+double read(const QString& text)
+{
+    int end = -1;
+    return scan(text, end);
+}
+
+bool isNumber(const QString& text)
+{
+    int end = -1;
+    scan(text, end);
+    return end >= 0 && text.mid(end).trimmed().isEmpty();
 }
 
 QString show(double value)

@@ -135,9 +135,10 @@ QByteArray writeEntries(const QList<Entry>& entries)
 
 } // namespace
 
-QByteArray addTwinsToContent(const QByteArray& contentXml)
+QByteArray addTwinsToContent(const QByteArray& contentXml, const QByteArray& family)
 {
-    static const char* const properties[] = {"font-size", "font-weight", "font-style"};
+    static const char* const properties[] = {"font-size", "font-weight", "font-style",
+                                             "font-family"};
     QByteArray out;
     out.reserve(contentXml.size() + contentXml.size() / 8);
     qsizetype at = 0;
@@ -162,8 +163,13 @@ QByteArray addTwinsToContent(const QByteArray& contentXml)
             out += contentXml.mid(at);
             break;
         }
-        const QByteArray value = contentXml.mid(valueAt, valueEnd - valueAt);
-        out += contentXml.mid(at, valueEnd + 1 - at);
+        QByteArray value = contentXml.mid(valueAt, valueEnd - valueAt);
+        if (!family.isEmpty() && qstrcmp(property, "font-family") == 0 && value == "Sans") {
+            out += contentXml.mid(at, valueAt - at) + family + '"';
+            value = family;
+        } else {
+            out += contentXml.mid(at, valueEnd + 1 - at);
+        }
         out += QByteArray(" style:") + property + "-asian=\"" + value + "\" style:" + property +
                "-complex=\"" + value + "\"";
         at = valueEnd + 1;
@@ -171,7 +177,8 @@ QByteArray addTwinsToContent(const QByteArray& contentXml)
     return out;
 }
 
-QByteArray finish(const QByteArray& package, const QHash<int, Picture>& pictures)
+QByteArray finish(const QByteArray& package, const QHash<int, Picture>& pictures,
+                  const QByteArray& family)
 {
     QList<Entry> entries = readEntries(package);
     if (entries.isEmpty())
@@ -183,7 +190,7 @@ QByteArray finish(const QByteArray& package, const QHash<int, Picture>& pictures
             if (plain.size() != qsizetype(e.plainSize))
                 return package;
             if (e.name == "content.xml") {
-                plain = addTwinsToContent(plain);
+                plain = addTwinsToContent(plain, family);
             } else {
                 for (auto it = pictures.cbegin(); it != pictures.cend(); ++it) {
                     const QByteArray path =

@@ -271,7 +271,9 @@ QString writeOdt(QTextDocument& doc, const QString& path)
         doc.addResource(QTextDocument::ImageResource, it.key(), it.value());
     if (!written)
         return QStringLiteral("文档无法生成");
-    const QByteArray package = OdtPackage::finish(bytes.data(), pictures);
+    // Text without a font of its own is set in the document's Chinese font.
+    const QByteArray package =
+        OdtPackage::finish(bytes.data(), pictures, doc.defaultFont().families().value(0).toUtf8());
 
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))

@@ -40,8 +40,10 @@ chaxunkaoshiform::chaxunkaoshiform(QWidget* parent)
     kaoshiriqi->setValue(today);
     jieshuriqi->setValue(today);
     kaoshishijian->setText(today.toString(kDateShown));
-    connect(kaoshiriqi, &QDateEdit::dateChanged, this,
-            [this](const QDate& date) { kaoshishijian->setText(date.toString(kDateShown)); });
+    connect(kaoshiriqi, &DatePicker::userChanged, this, [this](const QDate& date) {
+        if (date.isValid())
+            kaoshishijian->setText(date.toString(kDateShown));
+    });
 
     connect(Command1, &QPushButton::clicked, this, &chaxunkaoshiform::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &chaxunkaoshiform::Command2_Click);
@@ -85,6 +87,8 @@ void chaxunkaoshiform::fillLists()
 
 void chaxunkaoshiform::Command1_Click()
 {
+    if (kaoshiriqicheck->isChecked() && !DatePicker::confirmAll(this))
+        return;
     ResultsFilters f;
     f.riqiOn = kaoshiriqicheck->isChecked();
     f.kaoshiriqi = kaoshiriqi->value();
@@ -138,7 +142,16 @@ void chaxunkaoshiform::Command2_Click()
     window->shitimuluid->setText(paper);
     window->kaoshirenxuehao->setText(results->Fields(QStringLiteral("studentid")).toString());
     window->kaoshiID->setText(results->Fields(QStringLiteral("id")).toString());
+    connect(window, &pingjuan::resultStored, this, &chaxunkaoshiform::rereadResults,
+            Qt::UniqueConnection);
     window->MyConndb();
+}
+
+void chaxunkaoshiform::rereadResults()
+{
+    // The last query again, so the list, its report and its export agree
+    // with what is stored.
+    DataGrid1->reread(m_query.open());
 }
 
 void chaxunkaoshiform::Command3_Click()

@@ -61,6 +61,9 @@ public:
     void Command3_Click();
     void Command4_Click();
     void Command6_Click();
+    // Reads the listed results again, keeping the current row and the
+    // scroll position (after grading).
+    void rereadResults();
 
     // The statement of the last query (SQLText); the report runs it again.
     const SqlFilter& SQLText() const { return m_query; }

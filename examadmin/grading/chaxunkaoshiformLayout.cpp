@@ -144,8 +144,9 @@ void chaxunkaoshiform::buildLayout()
     DataGrid1 = new DataGrid(this);
     DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
     DataGrid1->setColumns({
-        {QStringLiteral("学生id"), QStringLiteral("studentid")},
-        {QStringLiteral("试题目录id"), QStringLiteral("shitimuluid")},
+        {QStringLiteral("学号"), QStringLiteral("studentid")},
+        {QStringLiteral("姓名"), QStringLiteral("name")},
+        {QStringLiteral("试卷号"), QStringLiteral("shitimuluid")},
         {QStringLiteral("试题描述"), QStringLiteral("shitimiaoshu")},
         {QStringLiteral("考试科目"), QStringLiteral("kaoshikemu")},
         {QStringLiteral("考试级别"), QStringLiteral("kaoshijibie")},

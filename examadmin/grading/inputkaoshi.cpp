@@ -6,14 +6,15 @@
 #include "common/ui/ListFill.h"
 #include "common/util/Clock.h"
 #include "common/util/Messages.h"
-#include "common/util/NewId.h"
 #include "examadmin/grading/ManualResult.h"
+#include "examadmin/grading/ScoreInput.h"
 #include "examadmin/shell/AdminWindows.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -121,6 +122,24 @@ void inputkaoshi::buildLayout()
 
     DataGrid1 = new DataGrid(this);
     DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
+    // The result's columns under the window's own captions; the row's
+    // internal id stays out of sight.
+    DataGrid1->setColumns({
+        {QStringLiteral("学号"), QStringLiteral("studentid")},
+        {QStringLiteral("考试名称"), QStringLiteral("shitimiaoshu")},
+        {QStringLiteral("考试科目"), QStringLiteral("kaoshikemu")},
+        {QStringLiteral("考试时间"), QStringLiteral("kaoshishijian"), QStringLiteral("yyyy-MM-dd")},
+        {QStringLiteral("考试分数"), QStringLiteral("kaoshichengji")},
+        {QStringLiteral("成绩排名"), QStringLiteral("kaoshichengjipaiming")},
+        {QStringLiteral("考试级别"), QStringLiteral("kaoshijibie")},
+        {QStringLiteral("考试类型"), QStringLiteral("kaoshileixing")},
+        {QStringLiteral("考试发起单位"), QStringLiteral("kaoshifaqidanwei")},
+        {QStringLiteral("考试执行单位"), QStringLiteral("kaoshizhixingdanwei")},
+        {QStringLiteral("年级"), QStringLiteral("kaoshirennianji")},
+        {QStringLiteral("班级"), QStringLiteral("kaoshirenbanji")},
+        {QStringLiteral("考试说明"), QStringLiteral("kaoshishuoming")},
+    });
+    DataGrid1->horizontalHeader()->setStretchLastSection(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
@@ -156,11 +175,6 @@ void inputkaoshi::showList(const QString& studentNumber)
                                                 "order by kaoshishijian, id"),
                                  {studentNumber});
     DataGrid1->setRecordset(m_list);
-    // Identifiers are long: their column shows them whole, also while the
-    // list is still empty.
-    const int id = m_list->columnIndex(QStringLiteral("id"));
-    if (id >= 0)
-        DataGrid1->setColumnWidth(id, DataGrid1->fontMetrics().horizontalAdvance(NewId()) + 16);
 }
 
 void inputkaoshi::MyConndb(const QString& xuehao, const QString& xingming,
@@ -202,6 +216,8 @@ void inputkaoshi::shitimiaoshu_Change()
 
 void inputkaoshi::Command1_Click()
 {
+    if (!kaoshishijian->confirm() || !ScoreInput::confirm(kaoshichengji))
+        return;
     ManualResultInput in;
     in.studentid = studentid->text();
     in.shitimiaoshu = shitimiaoshu->text();
@@ -230,6 +246,7 @@ void inputkaoshi::Command1_Click()
         Messages::show(error.message(), QString(), Messages::Icon::Warning);
         return;
     }
+    emit resultsChanged(in.studentid);
     studentid->clear();
     myname->clear();
     studentid->setFocus();
@@ -237,5 +254,14 @@ void inputkaoshi::Command1_Click()
 
 void inputkaoshi::Command3_Click()
 {
+    const RecordsetPtr rows = DataGrid1->recordset();
+    const int row = DataGrid1->currentRow();
+    const QString student =
+        rows && row >= 0
+            ? rows->valueAt(row, rows->columnIndex(QStringLiteral("studentid"))).toString()
+            : QString();
+    const int before = rows ? rows->RecordCount() : 0;
     AdminWindows::deleteCurrentRow(DataGrid1);
+    if (rows && rows->RecordCount() != before)
+        emit resultsChanged(student);
 }

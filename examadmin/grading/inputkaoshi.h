@@ -54,6 +54,10 @@ public:
     // The exam name changed: selects the subject the name contains.
     void shitimiaoshu_Change();
 
+signals:
+    // A result was stored or deleted for this student number.
+    void resultsChanged(const QString& studentNumber);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

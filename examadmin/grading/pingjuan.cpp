@@ -6,6 +6,7 @@
 #include "common/util/Messages.h"
 #include "common/util/NumberText.h"
 #include "common/util/ScratchDir.h"
+#include "examadmin/grading/ScoreInput.h"
 #include "examadmin/shell/AdminWindows.h"
 
 #include <QCheckBox>
@@ -16,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
+
+#include <tuple>
 
 namespace {
 
@@ -39,16 +42,19 @@ pingjuan::pingjuan(QWidget* parent) : QWidget(parent)
     connect(Command1, &QPushButton::clicked, this, &pingjuan::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &pingjuan::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &pingjuan::Command3_Click);
-    // The exam client's keys for moving and ending work here too.
-    const QList<QPair<QKeySequence, void (pingjuan::*)()>> keys{
-        {QKeySequence(Qt::Key_PageUp), &pingjuan::Command1_Click},
-        {QKeySequence(Qt::Key_PageDown), &pingjuan::Command2_Click},
-        {QKeySequence(Qt::Key_F10), &pingjuan::Command3_Click},
+    // The exam client's keys for moving and ending work here too; each
+    // button shows its key.
+    const QList<std::tuple<QKeySequence, QPushButton*, void (pingjuan::*)()>> keys{
+        {QKeySequence(Qt::Key_PageUp), Command1, &pingjuan::Command1_Click},
+        {QKeySequence(Qt::Key_PageDown), Command2, &pingjuan::Command2_Click},
+        {QKeySequence(Qt::Key_F10), Command3, &pingjuan::Command3_Click},
     };
-    for (const auto& key : keys) {
-        auto* shortcut = new QShortcut(key.first, this);
+    for (const auto& [key, button, command] : keys) {
+        auto* shortcut = new QShortcut(key, this);
         shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, key.second);
+        connect(shortcut, &QShortcut::activated, this, command);
+        button->setText(button->text() + QStringLiteral("(") +
+                        key.toString(QKeySequence::NativeText) + QStringLiteral(")"));
     }
 }
 
@@ -97,7 +103,8 @@ void pingjuan::MyShowData()
         return;
     meigexuanzedefen->setText(scoreText(answer.Fields(QStringLiteral("meigexuanzedefen"))));
     meigecuowujianfen->setText(scoreText(answer.Fields(QStringLiteral("meigecuowujianfen"))));
-    zongdefen->setText(scoreText(answer.Fields(QStringLiteral("zongdefen"))));
+    m_shownScore = scoreText(answer.Fields(QStringLiteral("zongdefen")));
+    zongdefen->setText(m_shownScore);
     paixu->setText(scoreText(answer.Fields(QStringLiteral("paixu"))));
     timushuoming->setPlainText(answer.Fields(QStringLiteral("timushuoming")).toString());
     for (int i = 0; i < 6; ++i)
@@ -109,6 +116,11 @@ void pingjuan::MyShowData()
     // scored.
     m_question = m_sheet.openQuestion();
     const bool found = m_question->RecordCount() > 0;
+    const QVariant fullMarks = found ? m_question->Fields(QStringLiteral("zongdefen")) : QVariant();
+    manfen->setText(
+        fullMarks.isNull()
+            ? QString()
+            : QStringLiteral("（满分 %1）").arg(NumberText::show(fullMarks.toDouble()).trimmed()));
     if (found) {
         shitineirong->loadColumn(*m_question, QStringLiteral("shitineirong"));
         for (int i = 0; i < 6; ++i)
@@ -177,6 +189,8 @@ void pingjuan::move(int direction)
     Recordset& answers = m_sheet.answers();
     if (answers.isBOF() || answers.isEOF())
         return;
+    if (!scoreAcceptable())
+        return; // the typed score stays for correcting
     try {
         SaveCurrentData();
     } catch (const DbError& error) {
@@ -206,12 +220,22 @@ void pingjuan::Command2_Click()
     move(+1);
 }
 
+bool pingjuan::scoreAcceptable()
+{
+    // A stored score shown again is taken as it is; what the teacher typed
+    // must be a number.
+    return zongdefen->text() == m_shownScore || ScoreInput::confirm(zongdefen);
+}
+
 void pingjuan::Command3_Click()
 {
+    if (!scoreAcceptable())
+        return; // nothing stored; the window stays for the correction
     if (Messages::ask(QStringLiteral("是否保存评卷后的成绩？")) && m_sheet.hasAnswers()) {
         const bool graded = Messages::ask(QStringLiteral("是否将本试卷设置为已经评卷完毕？"));
         try {
             const double total = m_sheet.finish(zongdefen->text(), graded);
+            emit resultStored(kaoshiID->text());
             Messages::show(GradingSheet::finishedText(total));
         } catch (const DbError& error) {
             // Nothing of this step was stored; the teacher opens the exam

@@ -57,6 +57,7 @@ public:
     QLineEdit* meigexuanzedefen = nullptr;
     QLineEdit* meigecuowujianfen = nullptr;
     QLineEdit* zongdefen = nullptr; // the one editable score
+    QLabel* manfen = nullptr;       // the question's full marks, beside the score
     QLineEdit* paixu = nullptr;     // hidden
     // Choice panel.
     QGroupBox* Frame6 = nullptr;
@@ -77,13 +78,23 @@ public:
     void Command2_Click();
     void Command3_Click();
 
+signals:
+    // The exam's total (and graded mark) were stored: lists showing it read
+    // it again.
+    void resultStored(const QString& kaoshiId);
+
 private:
     void buildLayout();
     void move(int direction);
+    // False, after saying so at the score box, when the teacher typed a
+    // score that is no number.
+    bool scoreAcceptable();
     // A write refused because another teacher changed the exam meanwhile:
     // says so and shows the exam as it is stored now.
     void reloadAfterConflict(const QString& reason);
 
     GradingSheet m_sheet;
     RecordsetPtr m_question;
+    // The score as the answer row gave it, before the teacher typed.
+    QString m_shownScore;
 };

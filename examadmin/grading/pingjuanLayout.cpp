@@ -130,6 +130,9 @@ void pingjuan::buildLayout()
     totalCaption->setFont(bold);
     scores->addWidget(totalCaption);
     scores->addWidget(zongdefen);
+    manfen = new QLabel(this);
+    manfen->setObjectName(QStringLiteral("manfen"));
+    scores->addWidget(manfen);
     scores->addStretch(1);
 
     // Choices with both columns of marks.

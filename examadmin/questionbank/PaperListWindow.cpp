@@ -17,9 +17,9 @@ void PaperListWindow::makeListAndCommands(const QList<GridColumn>& leading,
     DataGrid1->setColumns(
         leading +
         QList<GridColumn>{{QStringLiteral("考试年级"), QStringLiteral("kaoshinianji")},
-                          {QStringLiteral("出题老师"), QStringLiteral("chutilaoshi"), {}, 90},
+                          {QStringLiteral("出题老师"), QStringLiteral("chutilaoshi")},
                           {QStringLiteral("考试级别"), QStringLiteral("kaoshijibie")},
-                          {QStringLiteral("出题时间"), QStringLiteral("chutishijian"), {}, 140},
+                          {QStringLiteral("出题时间"), QStringLiteral("chutishijian")},
                           {QStringLiteral("题目科别"), QStringLiteral("timukebie")},
                           {QStringLiteral("考试类型"), QStringLiteral("kaoshileixing")},
                           {QStringLiteral("总分数"), QStringLiteral("zongfenshu")}} +

@@ -34,8 +34,8 @@ QuestionSearchPanel::QuestionSearchPanel(QWidget* parent) : QWidget(parent)
     DataGrid1 = new DataGrid(this);
     DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
     DataGrid1->horizontalHeader()->setStretchLastSection(true);
-    DataGrid1->setColumns({{QStringLiteral("ID"), QStringLiteral("id"), {}, 160},
-                           {QStringLiteral("考试描述"), QStringLiteral("shitimiaoshu"), {}, 150},
+    DataGrid1->setColumns({{QStringLiteral("考试描述"), QStringLiteral("shitimiaoshu"), {}, 150},
+                           {QStringLiteral("试题类型"), QStringLiteral("shitileixing")},
                            {QStringLiteral("年级"), QStringLiteral("nianji")},
                            {QStringLiteral("测试知识点"), QStringLiteral("ceshizhishidian")}});
     shitineirong = new RichTextField(this);

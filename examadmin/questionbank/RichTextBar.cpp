@@ -53,8 +53,8 @@ RichTextBar::RichTextBar(QWidget* parent) : QWidget(parent)
     for (int points : {9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 36})
         fontSize->addItem(QString::number(points));
     fontSize->setCurrentText(QStringLiteral("12"));
-    picture = toolButton("picture", QStringLiteral("插入图片..."), QStringLiteral("从文件插入图片"),
-                         this);
+    picture = toolButton("picture", QStringLiteral("插入图片(&I)..."),
+                         QStringLiteral("从文件插入图片"), this);
     picture->setCheckable(false);
 
     auto* layout = new QHBoxLayout(this);

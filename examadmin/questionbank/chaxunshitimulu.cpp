@@ -33,8 +33,8 @@ chaxunshitimulu::chaxunshitimulu(QWidget* parent) : PaperListWindow(parent)
     shitimiaoshuCheck = checkBox("shitimiaoshuCheck", QStringLiteral("考试描述"), this);
     shitimiaoshu = textField("shitimiaoshu", this);
 
-    makeListAndCommands({{QStringLiteral("试卷号"), QStringLiteral("id"), {}, 160},
-                         {QStringLiteral("试卷描述"), QStringLiteral("shitimiaoshu"), {}, 170}},
+    makeListAndCommands({{QStringLiteral("试卷号"), QStringLiteral("id")},
+                         {QStringLiteral("试卷描述"), QStringLiteral("shitimiaoshu")}},
                         {},
                         {QStringLiteral("查询(&Q)"), QStringLiteral("删除"),
                          QStringLiteral("输入当前考试项的题目"),

@@ -7,6 +7,7 @@
 #include "common/ui/MediaPlayer.h"
 #include "common/ui/RichTextField.h"
 #include "common/ui/SoundControls.h"
+#include "common/ui/UnsavedChanges.h"
 #include "common/util/Clock.h"
 #include "common/util/Messages.h"
 #include "common/util/NumberText.h"
@@ -16,6 +17,7 @@
 #include "examadmin/shell/AdminWindows.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -78,10 +80,7 @@ inputshiti::inputshiti(QWidget* parent) : QWidget(parent)
     connect(Command4, &QPushButton::clicked, this, &inputshiti::Command4_Click);
     connect(Command5, &QPushButton::clicked, this, &inputshiti::Command5_Click);
     connect(Command6, &QPushButton::clicked, this, &inputshiti::Command6_Click);
-    connect(Command7, &QPushButton::clicked, this, [this] {
-        releasePlayer();
-        close();
-    });
+    connect(Command7, &QPushButton::clicked, this, &QWidget::close);
     connect(Command8, &QPushButton::clicked, this, &inputshiti::Command8_Click);
 }
 
@@ -305,6 +304,22 @@ bool inputshiti::saveIfChanged()
     m_changed = false;
     BusyNotice busy(this);
     return MyOperateData();
+}
+
+void inputshiti::closeEvent(QCloseEvent* event)
+{
+    const bool allowed = UnsavedChanges::allowClose(m_changed, [this] {
+        const bool saved = saveIfChanged();
+        if (!saved)
+            m_changed = true; // refused: the question stays changed on screen
+        return saved;
+    });
+    if (!allowed) {
+        event->ignore();
+        return;
+    }
+    releasePlayer();
+    QWidget::closeEvent(event);
 }
 
 // ---- commands ----

@@ -93,6 +93,10 @@ public:
     // The rows the editor works on (for the windows that hand over to it).
     const ShitiEditing& rows() const { return m_rows; }
 
+protected:
+    // Closing (结束, Esc, the frame) with a changed question asks first.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void buildLayout();
     void connectRules();

@@ -183,9 +183,9 @@ void inputshiti::buildLayout()
     soundfilenameext = hiddenField("soundfilenameext", this);
     duomeitibofangcishu = hiddenField("duomeitibofangcishu", this);
 
-    Command1 = command("Command1", QStringLiteral("上一题"), this);
-    Command2 = command("Command2", QStringLiteral("下一题"), this);
-    Command3 = command("Command3", QStringLiteral("添加新纪录"), this);
+    Command1 = command("Command1", QStringLiteral("上一题(&P)"), this);
+    Command2 = command("Command2", QStringLiteral("下一题(&N)"), this);
+    Command3 = command("Command3", QStringLiteral("添加新纪录(&A)"), this);
     Command4 = command("Command4", QStringLiteral("保存修改(&U)"), this);
     Command5 = command("Command5", QStringLiteral("删除"), this);
     Command6 = command("Command6", QStringLiteral("从旧题库中添加题目"), this);

@@ -3,11 +3,13 @@
 #include "common/app/ProcessValues.h"
 #include "common/db/DbError.h"
 #include "common/ui/DataGrid.h"
+#include "common/ui/UnsavedChanges.h"
 #include "common/util/Messages.h"
 #include "examadmin/questionbank/BankWidgets.h"
 #include "examadmin/questionbank/PaperCatalog.h"
 #include "examadmin/shell/AdminWindows.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -43,7 +45,7 @@ inputshitimulu::inputshitimulu(QWidget* parent) : PaperListWindow(parent)
     Label14->setObjectName(QStringLiteral("Label14"));
     Label14->setWordWrap(true);
 
-    makeListAndCommands({{QStringLiteral("试题描述"), QStringLiteral("shitimiaoshu"), {}, 170}},
+    makeListAndCommands({{QStringLiteral("试题描述"), QStringLiteral("shitimiaoshu")}},
                         {{QStringLiteral("及格分数线"), QStringLiteral("jigefenshu")},
                          {QStringLiteral("良好分数线"), QStringLiteral("lianghaofenshu")},
                          {QStringLiteral("优秀分数线"), QStringLiteral("youxiufenshu")},
@@ -130,6 +132,11 @@ inputshitimulu::inputshitimulu(QWidget* parent) : PaperListWindow(parent)
 
 void inputshitimulu::Command1_Click()
 {
+    savePaper();
+}
+
+bool inputshitimulu::savePaper()
+{
     PaperCatalog::NewPaper paper;
     paper.shitimiaoshu = shitimiaoshu->text();
     paper.kaoshinianji = nianji->currentText();
@@ -144,9 +151,26 @@ void inputshitimulu::Command1_Click()
     paper.zongfenshu = zongfenshu->text();
     paper.kaoshishijian = kaoshishijian->text();
     paper.chutilaoshi = chutilaoshi->text();
-    PaperCatalog::create(*m_papers, paper);
+    try {
+        PaperCatalog::create(*m_papers, paper);
+    } catch (const DbError& error) {
+        m_papers->CancelUpdate();
+        Messages::show(error.message(), QString(), Messages::Icon::Warning);
+        return false;
+    }
     shitimiaoshu->clear();
     shitimiaoshu->setFocus();
+    return true;
+}
+
+void inputshitimulu::closeEvent(QCloseEvent* event)
+{
+    if (!UnsavedChanges::allowClose(!shitimiaoshu->text().trimmed().isEmpty(),
+                                    [this] { return savePaper(); })) {
+        event->ignore();
+        return;
+    }
+    PaperListWindow::closeEvent(event);
 }
 
 void inputshitimulu::Command2_Click()

@@ -38,4 +38,12 @@ public:
     void Command1_Click() override;
     // "删除(&D)": deletes the current paper at once; its membership rows stay.
     void Command2_Click() override;
+
+protected:
+    // A description typed and not saved is a paper the teacher would lose:
+    // closing asks first.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool savePaper();
 };

@@ -106,11 +106,12 @@ inputsucai::inputsucai(QWidget* parent) : QWidget(parent)
     RecordsetPtr subjects = OpenRecordset(QStringLiteral("select * from kebie order by id"));
     FillListFromRecordset(kebie, *subjects, QStringLiteral("kebiemingcheng"));
 
-    // The tree fills in the background; once the chosen folder's own level
-    // has been read, it is scrolled into view again.
+    // The tree fills in the background, and every level read above the
+    // chosen folder moves it down: each time, it is brought into view again.
     connect(m_folders, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
-        if (path == m_folder || path == QFileInfo(m_folder).absolutePath())
-            Dir1->scrollTo(Dir1->currentIndex());
+        const QString above = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+        if (path == m_folder || m_folder.startsWith(above))
+            showCurrentFolder();
     });
     connect(Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
@@ -133,6 +134,19 @@ inputsucai::inputsucai(QWidget* parent) : QWidget(parent)
     Dir1->setFocus();
 }
 
+void inputsucai::showCurrentFolder()
+{
+    if (Dir1->currentIndex().isValid())
+        Dir1->scrollTo(Dir1->currentIndex(), QAbstractItemView::PositionAtCenter);
+}
+
+void inputsucai::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Only a laid-out tree can scroll: once the window is on screen.
+    QTimer::singleShot(0, this, &inputsucai::showCurrentFolder);
+}
+
 void inputsucai::setFolder(const QString& path)
 {
     const QString folder = QDir(path).absolutePath();
@@ -142,7 +156,7 @@ void inputsucai::setFolder(const QString& path)
     const QModelIndex index = m_folders->index(folder);
     if (index.isValid() && Dir1->currentIndex() != index) {
         Dir1->setCurrentIndex(index);
-        Dir1->scrollTo(index);
+        showCurrentFolder();
     }
     fillFiles();
 }

@@ -45,7 +45,12 @@ public:
     void saveNextOfBatch();
     bool isBatchRunning() const { return m_batchIndex >= 0; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // Scrolls the folder tree so that the chosen folder is in view.
+    void showCurrentFolder();
     void fillFiles();
     void finishBatch();
 

@@ -17,17 +17,17 @@ const QList<ReferenceList>& ReferenceList::all()
 {
     static const QList<ReferenceList> lists{
         {QStringLiteral("inputnianji"), QStringLiteral("输入年级资料"), QStringLiteral("nianji"),
-         QStringLiteral("nianjimingcheng"), QStringLiteral("年级名称"), false,
+         QStringLiteral("nianjimingcheng"), QStringLiteral("年级名称"), QStringLiteral("年级名称"),
          QStringLiteral("保存(&S)"), QStringLiteral("删除(&D)")},
         {QStringLiteral("inputbanji"), QStringLiteral("处理班级资料"), QStringLiteral("banji"),
-         QStringLiteral("banjimingcheng"), QStringLiteral("班级名称"), false,
+         QStringLiteral("banjimingcheng"), QStringLiteral("班级名称"), QStringLiteral("班级名称"),
          QStringLiteral("保存(&S)"), QStringLiteral("删除(&D)")},
         {QStringLiteral("inputkebie"), QStringLiteral("输入科别"), QStringLiteral("kebie"),
-         QStringLiteral("kebiemingcheng"), QStringLiteral("课程名称"), false,
+         QStringLiteral("kebiemingcheng"), QStringLiteral("课程名称"), QStringLiteral("课程名称"),
          QStringLiteral("保存(&S)"), QStringLiteral("删除(&D)")},
         {QStringLiteral("inputzhuanyeForm"), QStringLiteral("输入专业"), QStringLiteral("zhuanye"),
-         QStringLiteral("zhuanyemingcheng"), QStringLiteral("专业名称："), true,
-         QStringLiteral("保存"), QStringLiteral("删除")},
+         QStringLiteral("zhuanyemingcheng"), QStringLiteral("专业名称："),
+         QStringLiteral("专业名称"), QStringLiteral("保存"), QStringLiteral("删除")},
     };
     return lists;
 }
@@ -61,8 +61,8 @@ ReferenceListForm::ReferenceListForm(const ReferenceList& list, QWidget* parent)
     DataGrid1 = new DataGrid(this);
     DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
     DataGrid1->horizontalHeader()->setStretchLastSection(true);
-    if (!list.everyColumn)
-        DataGrid1->setColumns({{list.label, list.nameColumn}});
+    // The names under the list's own heading; the rows' ids stay out of sight.
+    DataGrid1->setColumns({{list.heading, list.nameColumn}});
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Command1);
@@ -81,13 +81,6 @@ ReferenceListForm::ReferenceListForm(const ReferenceList& list, QWidget* parent)
     m_rows = OpenRecordset(QStringLiteral("select * from ") + list.table +
                            QStringLiteral(" order by id"));
     DataGrid1->setRecordset(m_rows);
-    if (list.everyColumn) {
-        // Columns are sized to the rows present when the list opens; an
-        // empty list would leave the id column as narrow as its heading.
-        const int id = m_rows->columnIndex(QStringLiteral("id"));
-        if (id >= 0)
-            DataGrid1->setColumnWidth(id, DataGrid1->fontMetrics().horizontalAdvance(NewId()) + 16);
-    }
 
     connect(Command1, &QPushButton::clicked, this, &ReferenceListForm::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &ReferenceListForm::Command2_Click);

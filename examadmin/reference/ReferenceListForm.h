@@ -19,7 +19,7 @@ struct ReferenceList
     QString table;      // nianji, banji, kebie, zhuanye
     QString nameColumn; // the column that holds the names
     QString label;      // the label above Text1
-    bool everyColumn;   // the grid shows every column headed by its name
+    QString heading;    // the heading of the names in the grid
     QString saveCaption;
     QString deleteCaption;
 

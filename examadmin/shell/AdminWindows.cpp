@@ -6,6 +6,7 @@
 #include "common/ui/ListFill.h"
 #include "common/util/Messages.h"
 
+#include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QScreen>
@@ -46,10 +47,16 @@ protected:
     }
 };
 
-// A new window opens centred over the main window, inside its screen.
+// A new window opens no larger than the screen's free room (its frame and
+// title bar included), centred over the main window, inside its screen.
 void placeOverOwner(QWidget* window)
 {
     QWidget* main = registry().owner;
+    const QScreen* room = main ? main->screen() : QGuiApplication::primaryScreen();
+    if (room) {
+        const QSize frame(16, 48);
+        window->resize(window->size().boundedTo(room->availableGeometry().size() - frame));
+    }
     if (!main || !main->isVisible())
         return;
     QRect frame(QPoint(0, 0), window->size());

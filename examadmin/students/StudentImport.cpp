@@ -3,6 +3,7 @@
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
 #include "common/db/Schema.h"
+#include "common/util/Clock.h"
 #include "common/util/NewId.h"
 #include "common/util/NumberText.h"
 #include "examadmin/students/StudentFields.h"
@@ -170,6 +171,22 @@ QDateTime readDate(const QString& input)
     return QDateTime(date, time);
 }
 
+QVariantHash defaults()
+{
+    QVariantHash values;
+    // The status the record editor selects first (在读 in the delivered list).
+    QSqlQuery q(Db::SharedConnection());
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("select zhuangtaimingcheng from zhuangtaifenlei order by id")) &&
+        q.next())
+        values.insert(QStringLiteral("dangqianzhuangtai"), q.value(0).toString());
+    // The school year runs from September: its first day is the day of entry.
+    const QDate today = Clock::GetServerTime().date();
+    const int year = today.month() >= 9 ? today.year() : today.year() - 1;
+    values.insert(QStringLiteral("ruxueshijian"), QDateTime(QDate(year, 9, 1), QTime(0, 0)));
+    return values;
+}
+
 Preview check(const QByteArray& bytes)
 {
     Preview p;
@@ -195,6 +212,17 @@ Preview check(const QByteArray& bytes)
         return p;
     }
 
+    // Fields the file leaves out get the record editor's defaults, shown in
+    // the preview like the file's own columns.
+    const QVariantHash givenByDefault = defaults();
+    QStringList defaulted;
+    for (const QString& column :
+         {QStringLiteral("dangqianzhuangtai"), QStringLiteral("ruxueshijian")})
+        if (!p.columns.contains(column) && givenByDefault.contains(column)) {
+            defaulted << column;
+            p.columns << column;
+        }
+
     QSet<QString> stored;
     {
         QSqlQuery q(Db::SharedConnection());
@@ -209,7 +237,9 @@ Preview check(const QByteArray& bytes)
         const QStringList& cells = records.at(r);
         Row row;
         row.line = r + 1;
-        for (int c = 0; c < p.columns.size(); ++c) {
+        for (const QString& column : std::as_const(defaulted))
+            row.values.insert(column, givenByDefault.value(column));
+        for (int c = 0; c < fileColumn.size(); ++c) {
             const QString column = p.columns.at(c);
             const QString cell = cells.value(fileColumn.at(c));
             switch (kindOf(column)) {

@@ -55,7 +55,13 @@ QString columnOf(const QString& heading);
 // read.
 QDateTime readDate(const QString& text);
 
-// Reads and checks the file's bytes against the students stored.
+// The values a student gets where the file names no column for them: the
+// record editor's first status (在读) and the first day of the school year
+// (1 September) as the day of entry.
+QVariantHash defaults();
+
+// Reads and checks the file's bytes against the students stored. Columns
+// the file lacks that have defaults are added to `columns` with them.
 Preview check(const QByteArray& bytes);
 
 // Writes the accepted rows and the list values they add, in one

@@ -61,13 +61,15 @@ QGridLayout* StudentNoteDialog::fieldGrid()
     return fields;
 }
 
-void StudentNoteDialog::layOut(QGridLayout* fields, QWidget* commandHint)
+void StudentNoteDialog::layOut(QGridLayout* fields, const QList<GridColumn>& columns,
+                               QWidget* commandHint)
 {
     // Made after the window's own fields, so that Tab goes from the fields
     // to the grid and on to the commands.
     DataGrid1 = new DataGrid(this);
     DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
     DataGrid1->horizontalHeader()->setStretchLastSection(true);
+    DataGrid1->setColumns(columns);
     DataGrid1->setRecordset(m_rows);
     Command1 = command(QStringLiteral("保存(&S)"), "Command1", this);
     Command2 = command(QStringLiteral("删除(&D)"), "Command2", this);
@@ -85,9 +87,16 @@ void StudentNoteDialog::layOut(QGridLayout* fields, QWidget* commandHint)
     layout->addLayout(commands);
     layout->addWidget(DataGrid1, 1);
 
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { store(); });
     connect(Command2, &QPushButton::clicked, this, &StudentNoteDialog::Command2_Click);
-    connect(Command3, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Command3, &QPushButton::clicked, this, &StudentNoteDialog::reject);
+    m_saved.take(this);
+}
+
+void StudentNoteDialog::reject()
+{
+    if (UnsavedChanges::allowClose(hasUnsavedChanges(), [this] { return store(); }))
+        QDialog::reject();
 }
 
 bool StudentNoteDialog::addRow(const QList<QPair<QString, QVariant>>& values)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/db/Recordset.h"
+#include "common/ui/RecordsetModel.h"
+#include "common/ui/UnsavedChanges.h"
 
 #include <QDialog>
 
@@ -26,12 +28,20 @@ public:
     QPushButton* Command3 = nullptr; // "退出(&X)"
 
     // "保存(&S)": stores a row from the window's fields.
-    virtual void Command1_Click() = 0;
+    void Command1_Click() { store(); }
     // "删除(&D)": deletes the grid's current row after asking; nothing
     // happens on an empty list.
     void Command2_Click();
 
+    // 退出, Esc and the frame: with unsaved typing, asks first.
+    void reject() override;
+
 protected:
+    // Stores a row from the window's fields; false when it was refused.
+    virtual bool store() = 0;
+    // True when something typed is not stored.
+    virtual bool hasUnsavedChanges() const { return m_saved.differs(this); }
+
     // The window `name` with its caption, on the student's rows of `table`.
     StudentNoteDialog(const char* name, const QString& caption, const QString& table,
                       const QString& studentId, const QString& studentName, QWidget* parent);
@@ -42,10 +52,13 @@ protected:
     // Makes the grid of the student's rows and the commands, and lays out
     // the fields above the commands (after the hint, when given) above the
     // grid.
-    void layOut(QGridLayout* fields, QWidget* commandHint = nullptr);
+    void layOut(QGridLayout* fields, const QList<GridColumn>& columns,
+                QWidget* commandHint = nullptr);
     // Stores a row for the student with a new id and these column values;
     // false, after saying why, when the database refuses it.
     bool addRow(const QList<QPair<QString, QVariant>>& values);
 
     RecordsetPtr m_rows;
+    // The fields as they were when the window opened or last stored.
+    UnsavedChanges::Snapshot m_saved;
 };

@@ -19,6 +19,7 @@ inputpingyu::inputpingyu(const QString& studentId, const QString& studentName, Q
 {
     pingyu = new QPlainTextEdit(this);
     pingyu->setObjectName(QStringLiteral("pingyu"));
+    pingyu->setTabChangesFocus(true);
     laoshi = new QLineEdit(ProcessValues::CurrentUserName, this);
     laoshi->setObjectName(QStringLiteral("laoshi"));
 
@@ -27,7 +28,10 @@ inputpingyu::inputpingyu(const QString& studentId, const QString& studentName, Q
     fields->addWidget(pingyu, 1, 1, 1, 3);
     fields->addWidget(new QLabel(QStringLiteral("写评语老师："), this), 2, 0);
     fields->addWidget(laoshi, 2, 1);
-    layOut(fields);
+    layOut(fields, {{QStringLiteral("学号"), QStringLiteral("studentid")},
+                    {QStringLiteral("姓名"), QStringLiteral("studentname")},
+                    {QStringLiteral("时间"), QStringLiteral("shijian")},
+                    {QStringLiteral("评语"), QStringLiteral("pingyu")}});
     resize(640, 480);
 
     connect(DataGrid1, &DataGrid::rowDoubleClicked, this, [this](int row) {
@@ -37,14 +41,16 @@ inputpingyu::inputpingyu(const QString& studentId, const QString& studentName, Q
     });
 }
 
-void inputpingyu::Command1_Click()
+bool inputpingyu::store()
 {
     if (!addRow({{QStringLiteral("studentname"), myname->text()},
                  {QStringLiteral("shijian"), Clock::GetServerTime()},
                  {QStringLiteral("pingyu"), pingyu->toPlainText()}}))
-        return;
+        return false;
     pingyu->clear();
+    m_saved.take(this);
     accept();
+    return true;
 }
 
 inputjiangfa::inputjiangfa(const QString& studentId, const QString& studentName, QWidget* parent)
@@ -67,6 +73,9 @@ inputjiangfa::inputjiangfa(const QString& studentId, const QString& studentName,
     beizhu = new QPlainTextEdit(this);
     beizhu->setObjectName(QStringLiteral("beizhu"));
     beizhu->setMaximumHeight(80);
+    // The window says Tab moves between its fields: Tab leaves the
+    // description too, never typed into the stored text.
+    beizhu->setTabChangesFocus(true);
 
     QGridLayout* fields = fieldGrid();
     fields->addWidget(new QLabel(QStringLiteral("奖罚项目名称："), this), 1, 0);
@@ -80,15 +89,27 @@ inputjiangfa::inputjiangfa(const QString& studentId, const QString& studentName,
     fields->addWidget(new QLabel(QStringLiteral("奖罚说明："), this), 4, 0, Qt::AlignTop);
     fields->addWidget(beizhu, 4, 1, 1, 3);
 
-    layOut(fields, new QLabel(QStringLiteral("请使用TAB键切换输入域"), this));
+    layOut(fields,
+           {{QStringLiteral("学号"), QStringLiteral("studentid")},
+            {QStringLiteral("奖罚名称"), QStringLiteral("jiangfamingcheng")},
+            {QStringLiteral("执行单位"), QStringLiteral("zhixingdanwei")},
+            {QStringLiteral("级别"), QStringLiteral("jibie")},
+            {QStringLiteral("时间"), QStringLiteral("shijian"), QStringLiteral("yyyy-MM-dd")},
+            {QStringLiteral("备注"), QStringLiteral("beizhu")}},
+           new QLabel(QStringLiteral("请使用TAB键切换输入域"), this));
     resize(680, 520);
 }
 
-void inputjiangfa::Command1_Click()
+bool inputjiangfa::store()
 {
-    addRow({{QStringLiteral("jiangfamingcheng"), jiangfamingcheng->text()},
-            {QStringLiteral("zhixingdanwei"), zhixingdanwei->text()},
-            {QStringLiteral("jibie"), jibie->currentText()},
-            {QStringLiteral("shijian"), shijian->value()},
-            {QStringLiteral("beizhu"), beizhu->toPlainText()}});
+    if (!shijian->confirm())
+        return false;
+    if (!addRow({{QStringLiteral("jiangfamingcheng"), jiangfamingcheng->text()},
+                 {QStringLiteral("zhixingdanwei"), zhixingdanwei->text()},
+                 {QStringLiteral("jibie"), jibie->currentText()},
+                 {QStringLiteral("shijian"), shijian->value()},
+                 {QStringLiteral("beizhu"), beizhu->toPlainText()}}))
+        return false;
+    m_saved.take(this);
+    return true;
 }

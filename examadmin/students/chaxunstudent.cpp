@@ -31,14 +31,15 @@ struct BulkChange
     const char* caption;
     const char* getwhat;
     const char* column;
+    const char* noun; // the field as the confirmation names it
 };
 
 const BulkChange kBulkChanges[] = {
-    {"集体修改年级", "年级", "nianji"},
-    {"集体修改班级", "班级", "banji"},
-    {"集体修改入学专业", "专业", "ruxuezhuanye"},
-    {"集体修改毕业专业", "毕业专业", "biyezhuanye"},
-    {"集体修改学生状态", "学生状态", "dangqianzhuangtai"},
+    {"集体修改年级", "年级", "nianji", "年级"},
+    {"集体修改班级", "班级", "banji", "班级"},
+    {"集体修改入学专业", "专业", "ruxuezhuanye", "入学专业"},
+    {"集体修改毕业专业", "毕业专业", "biyezhuanye", "毕业专业"},
+    {"集体修改学生状态", "学生状态", "dangqianzhuangtai", "学生状态"},
 };
 
 QComboBox* listFrom(const char* name, const QString& table, const QString& column, QWidget* parent)
@@ -62,25 +63,15 @@ QPushButton* command(const QString& caption, const char* name, QWidget* parent)
 
 } // namespace
 
-GetInput::GetInput(chaxunstudent* query) : QDialog(query), m_query(query)
+GetInput::GetInput(chaxunstudent* query, const QString& column) : QDialog(query), m_query(query)
 {
     setObjectName(QStringLiteral("GetInput"));
     setWindowTitle(QStringLiteral("输入资料"));
     setModal(true);
     Label1 = new QLabel(QStringLiteral("请输入") + query->getwhat + QStringLiteral(":"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Combo1 = new QComboBox(this);
-    Combo1->setObjectName(QStringLiteral("Combo1"));
-    const bool status = query->getwhat == QStringLiteral("学生状态");
-    if (status) {
-        RecordsetPtr rows =
-            OpenRecordset(QStringLiteral("select * from zhuangtaifenlei order by id"));
-        FillListFromRecordset(Combo1, *rows, QStringLiteral("zhuangtaimingcheng"));
-    }
-    Text1->setVisible(!status);
-    Combo1->setVisible(status);
+    const StudentFields::Field* field = StudentFields::byColumn(column);
+    Combo1 = listFrom("Combo1", field->listTable, field->listColumn, this);
     Command1 = command(QStringLiteral("确定"), "Command1", this);
     Command1->setDefault(true);
     Command2 = command(QStringLiteral("取消"), "Command2", this);
@@ -91,7 +82,6 @@ GetInput::GetInput(chaxunstudent* query) : QDialog(query), m_query(query)
     buttons->addWidget(Command2);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
-    layout->addWidget(Text1);
     layout->addWidget(Combo1);
     layout->addLayout(buttons);
     setMinimumWidth(320);
@@ -102,7 +92,7 @@ GetInput::GetInput(chaxunstudent* query) : QDialog(query), m_query(query)
 
 void GetInput::Command1_Click()
 {
-    m_query->returndata = Combo1->isVisibleTo(this) ? Combo1->currentText() : Text1->text();
+    m_query->returndata = Combo1->currentText();
     accept();
 }
 
@@ -223,6 +213,12 @@ void chaxunstudent::showResult(RecordsetPtr rows)
     DataGrid1->setRecordset(m_result);
 }
 
+void chaxunstudent::rereadResult()
+{
+    m_result = SQLStr.open();
+    DataGrid1->reread(m_result);
+}
+
 void chaxunstudent::chaxun_Click()
 {
     StudentCriteria c;
@@ -259,6 +255,8 @@ void chaxunstudent::chakan_Click()
     auto* editor = AdminWindows::open<inputstudent>();
     editor->id->setText(number);
     editor->MyConndb();
+    connect(editor, &inputstudent::studentSaved, this, &chaxunstudent::rereadResult,
+            Qt::UniqueConnection);
 }
 
 void chaxunstudent::shanchu_Click()
@@ -281,13 +279,12 @@ void chaxunstudent::jitixiugai_Click(int which)
         Messages::show(QStringLiteral("请先查询数据！"));
         return;
     }
-    if (!Messages::ask(QStringLiteral("您确认修改当前所有纪录吗？")))
-        return;
     const BulkChange& change = kBulkChanges[which];
+    const QString column = QString::fromLatin1(change.column);
     getwhat = QString::fromUtf8(change.getwhat);
     returndata.clear();
     {
-        GetInput prompt(this);
+        GetInput prompt(this, column);
         prompt.exec();
     }
     const QString value = returndata;
@@ -295,8 +292,16 @@ void chaxunstudent::jitixiugai_Click(int which)
     returndata.clear();
     if (value.isEmpty())
         return;
+    // Says how many students and which field before anything is written.
+    const int count = m_result->RecordCount();
+    const QString noun = QString::fromUtf8(change.noun);
+    if (!Messages::ask(QStringLiteral("将把找到的 %1 名学生的%2改为 %3，继续吗？")
+                           .arg(count)
+                           .arg(noun, value)))
+        return;
     try {
-        StudentBulkChange::apply(*m_result, QString::fromLatin1(change.column), value);
+        StudentBulkChange::apply(*m_result, column, value);
+        Messages::show(QStringLiteral("已把 %1 名学生的%2改为 %3。").arg(count).arg(noun, value));
     } catch (const DbError& error) {
         Messages::show(error.message() + QStringLiteral("\n没有修改任何学生。"), QString(),
                        Messages::Icon::Warning);

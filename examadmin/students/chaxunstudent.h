@@ -15,17 +15,16 @@ class QLineEdit;
 class QPushButton;
 class chaxunstudent;
 
-// "输入资料": asks for the new value of a bulk change. For "学生状态" it
-// offers the list of statuses instead of a free text.
+// "输入资料": asks for the new value of a bulk change, offering the list the
+// record editor offers for that field (free typing allowed, as there).
 class GetInput : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit GetInput(chaxunstudent* query);
+    GetInput(chaxunstudent* query, const QString& column);
 
     QLabel* Label1 = nullptr;
-    QLineEdit* Text1 = nullptr;
     QComboBox* Combo1 = nullptr;
     QPushButton* Command1 = nullptr; // "确定"
     QPushButton* Command2 = nullptr; // "取消"
@@ -84,6 +83,9 @@ public:
     void jitixiugai_Click(int which);
     void dayinshuju_Click();
     void daochuexcel_Click();
+    // Reads the found students again (after the record editor saved one),
+    // keeping the current row and the scroll position.
+    void rereadResult();
 
     RecordsetPtr result() const { return m_result; }
 

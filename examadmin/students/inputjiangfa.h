@@ -22,5 +22,6 @@ public:
     DatePicker* shijian = nullptr;
     QPlainTextEdit* beizhu = nullptr;
 
-    void Command1_Click() override;
+protected:
+    bool store() override;
 };

@@ -16,5 +16,6 @@ public:
     QPlainTextEdit* pingyu = nullptr;
     QLineEdit* laoshi = nullptr;
 
-    void Command1_Click() override;
+protected:
+    bool store() override;
 };

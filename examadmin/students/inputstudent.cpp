@@ -19,6 +19,7 @@
 #include "examadmin/students/inputjiangfa.h"
 #include "examadmin/students/inputpingyu.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
@@ -34,10 +35,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// A date picker shows this date as an empty field: the student's row has
-// no date there.
-const QDate kNoDate(1900, 1, 1);
 
 // Selects the whole text of a line field when the focus enters it.
 class SelectAllOnFocus : public QObject
@@ -168,6 +165,26 @@ inputstudent::inputstudent(QWidget* parent) : QWidget(parent)
     m_student =
         OpenRecordset(QStringLiteral("select * from student where id = ?"), {QStringLiteral("0")});
     setEditMode(false);
+    m_saved.take(this);
+}
+
+bool inputstudent::hasUnsavedChanges() const
+{
+    return !m_filename.isEmpty() || m_saved.differs(this);
+}
+
+void inputstudent::closeEvent(QCloseEvent* event)
+{
+    const bool allowed = UnsavedChanges::allowClose(hasUnsavedChanges(), [this] {
+        if (m_editMode && (!m_student || m_student->RecordCount() == 0))
+            return true; // the loaded student is gone: nothing to save into
+        return saveInto(!m_editMode);
+    });
+    if (!allowed) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void inputstudent::buildFields(QGridLayout* grid)
@@ -192,9 +209,11 @@ void inputstudent::buildFields(QGridLayout* grid)
             break;
         }
         case StudentFields::Input::Date: {
-            auto* picker = new DatePicker(today, this);
-            picker->setMinimumDate(kNoDate);
-            picker->setSpecialValueText(QStringLiteral(" "));
+            // A student's dates may be unknown (a student who has not
+            // graduated has no graduation date): the field may stay empty.
+            auto* picker =
+                new DatePicker(f.name == QLatin1String("ruxueshijian") ? today : QDate(), this);
+            picker->setEmptyAllowed(true);
             w = picker;
             break;
         }
@@ -299,7 +318,7 @@ QVariant inputstudent::valueOf(const QString& name) const
 {
     QWidget* w = fieldWidget(name);
     if (auto* picker = qobject_cast<DatePicker*>(w))
-        return picker->value() == kNoDate ? QVariant() : QVariant(picker->value());
+        return picker->value().isValid() ? QVariant(picker->value()) : QVariant();
     if (auto* list = qobject_cast<QComboBox*>(w))
         return list->currentText();
     if (auto* lines = qobject_cast<QPlainTextEdit*>(w))
@@ -314,7 +333,7 @@ void inputstudent::showValue(const QString& name, const QVariant& value)
 {
     QWidget* w = fieldWidget(name);
     if (auto* picker = qobject_cast<DatePicker*>(w)) {
-        picker->setValue(value.isNull() ? kNoDate : value.toDateTime().date());
+        picker->setValue(value.isNull() ? QDate() : value.toDateTime().date());
     } else if (auto* list = qobject_cast<QComboBox*>(w)) {
         list->setCurrentText(value.toString());
     } else if (auto* lines = qobject_cast<QPlainTextEdit*>(w)) {
@@ -364,6 +383,7 @@ void inputstudent::MyConndb()
     m_filename.clear();
     if (m_student->RecordCount() == 0) {
         showPhoto(QImage());
+        m_saved.take(this);
         return;
     }
     m_student->MoveFirst();
@@ -374,10 +394,13 @@ void inputstudent::MyConndb()
     showPhoto(m_picturename.isEmpty()
                   ? QImage()
                   : StudentPhoto::read(m_student->Fields(QStringLiteral("picture")).toByteArray()));
+    m_saved.take(this);
 }
 
 bool inputstudent::saveInto(bool asNew)
 {
+    if (!DatePicker::confirmAll(this))
+        return false;
     StudentRecord::SaveResult result;
     {
         BusyNotice busy(this);
@@ -386,6 +409,8 @@ bool inputstudent::saveInto(bool asNew)
     if (!result.message.isEmpty())
         Messages::show(result.message, QString(),
                        result.saved ? Messages::Icon::Information : Messages::Icon::Warning);
+    if (result.saved)
+        emit studentSaved(m_student->Fields(QStringLiteral("id")).toString());
     return result.saved;
 }
 
@@ -403,6 +428,7 @@ void inputstudent::baocunxinshuju_Click()
         f->clear();
     showPhoto(QImage());
     m_filename.clear();
+    m_saved.take(this);
 }
 
 void inputstudent::baocunxiugai_Click()
@@ -412,6 +438,7 @@ void inputstudent::baocunxiugai_Click()
     if (saveInto(false)) {
         m_picturename = m_student->Fields(QStringLiteral("picturename")).toString();
         m_filename.clear();
+        m_saved.take(this);
     }
 }
 
@@ -455,6 +482,10 @@ void inputstudent::shuruchengji_Click()
     // The student's results of exams held on paper, with his grade and class.
     inputkaoshi* results = AdminWindows::open<inputkaoshi>();
     results->MyConndb(id->text(), myname->text(), nianji->currentText(), banji->currentText());
+    connect(results, &inputkaoshi::resultsChanged, this, [this](const QString& number) {
+        if (m_editMode && number == id->text())
+            rereadChengji();
+    });
 }
 
 void inputstudent::rereadPingyu()
@@ -462,6 +493,14 @@ void inputstudent::rereadPingyu()
     m_pingyu = OpenRecordset(
         QStringLiteral("select * from pingyu where studentid = ? order by shijian"), {id->text()});
     pingyuGrid->setRecordset(m_pingyu);
+}
+
+void inputstudent::rereadChengji()
+{
+    m_chengji = OpenRecordset(
+        QStringLiteral("select * from kaoshichengji where studentid = ? order by kaoshishijian"),
+        {id->text()});
+    chengjiGrid->reread(m_chengji);
 }
 
 void inputstudent::rereadJiangfa()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/db/Recordset.h"
+#include "common/ui/UnsavedChanges.h"
 
 #include <QHash>
 #include <QImage>
@@ -89,9 +90,22 @@ public:
     void shuruchengji_Click();
     void dayin_Click();
 
-    // Reads the comment and reward lists again.
+    // Reads the comment, reward and result lists again.
     void rereadPingyu();
     void rereadJiangfa();
+    void rereadChengji();
+
+    // True when a field or the photo was changed since the student was
+    // shown or saved.
+    bool hasUnsavedChanges() const;
+
+signals:
+    // The student was stored (a new one or the loaded one changed).
+    void studentSaved(const QString& id);
+
+protected:
+    // Closing (ESC退出, Esc, the frame) with unsaved changes asks first.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildFields(class QGridLayout* grid);
@@ -113,4 +127,5 @@ private:
     RecordsetPtr m_pingyu;
     RecordsetPtr m_jiangfa;
     RecordsetPtr m_chengji;
+    UnsavedChanges::Snapshot m_saved;
 };

@@ -17,6 +17,7 @@
 #include <QSqlDriver>
 #include <QtTest>
 
+#include <QVBoxLayout>
 #include <sqlite3.h>
 
 #include <memory>
@@ -133,6 +134,9 @@ private slots:
     void editConflictKeepsOtherUsersValue();
     void flagsAndNumbersAndDates();
     void longBinaryNeverFetched();
+    void tabLeavesArrowsMove();
+    void columnsFitRowsAddedAndChanged();
+    void rereadKeepsCurrentRowAndScroll();
 
 private:
     std::unique_ptr<TempDatabase> m_db;
@@ -690,6 +694,83 @@ void tst_datagrid::longBinaryNeverFetched()
     // The log does see a fetch when a window reads the photo itself.
     QCOMPARE(rs->Fields(QStringLiteral("picture")).toByteArray(), photo);
     QCOMPARE(log.mentioning(QStringLiteral("picture")).size(), 1);
+}
+
+void tst_datagrid::tabLeavesArrowsMove()
+{
+    insertStudents(3);
+    QWidget window;
+    auto* grid = new DataGrid(&window);
+    auto* next = new QLineEdit(&window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(grid);
+    layout->addWidget(next);
+    grid->setColumns(kStudentColumns);
+    const RecordsetPtr rs = openStudents();
+    grid->setRecordset(rs);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(rs->position(), 1);
+    QTest::keyClick(grid, Qt::Key_Right);
+    QCOMPARE(rs->position(), 1);
+    // One Tab leaves the list, from whatever cell.
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), next);
+    QTest::keyClick(next, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), grid);
+}
+
+void tst_datagrid::columnsFitRowsAddedAndChanged()
+{
+    DataGrid grid;
+    grid.setColumns({{QStringLiteral("学号"), QStringLiteral("id")},
+                     {QStringLiteral("生日"), QStringLiteral("shengri")},
+                     {QStringLiteral("姓名"), QStringLiteral("name")}});
+    const RecordsetPtr rs = openStudents(); // no rows yet: headings only
+    grid.setRecordset(rs);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    rs->AddNew();
+    rs->setField(QStringLiteral("id"), QStringLiteral("200000000000000001"));
+    rs->setField(QStringLiteral("shengri"), QDateTime(QDate(2012, 5, 6), QTime(8, 30)));
+    rs->setField(QStringLiteral("name"), QStringLiteral("欧阳明"));
+    rs->Update();
+    QFont bold = grid.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    // Every cell's text fits its column, in bold as well (the selected row).
+    for (int c = 0; c < 3; ++c) {
+        const QString text = grid.model()->index(0, c).data().toString();
+        QVERIFY2(grid.columnWidth(c) > metrics.horizontalAdvance(text), qPrintable(text));
+    }
+    rs->setField(QStringLiteral("name"), QStringLiteral("欧阳明明明明明明明明"));
+    rs->Update();
+    const QString longer = grid.model()->index(0, 2).data().toString();
+    QVERIFY(grid.columnWidth(2) > metrics.horizontalAdvance(longer));
+}
+
+void tst_datagrid::rereadKeepsCurrentRowAndScroll()
+{
+    insertStudents(200);
+    DataGrid grid;
+    grid.setColumns(kStudentColumns);
+    grid.setRecordset(openStudents());
+    grid.resize(400, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.recordset()->moveTo(150);
+    const int scrolled = grid.verticalScrollBar()->value();
+    QVERIFY(scrolled > 0);
+    Db::exec(QStringLiteral("update student set name = '改过' where id = ?"), {studentId(150)});
+
+    grid.reread(openStudents());
+    QCOMPARE(grid.currentRow(), 150);
+    QCOMPARE(grid.recordset()->position(), 150);
+    QCOMPARE(grid.verticalScrollBar()->value(), scrolled);
+    QCOMPARE(grid.model()->index(150, 1).data().toString(), QStringLiteral("改过"));
 }
 
 QTEST_MAIN(tst_datagrid)

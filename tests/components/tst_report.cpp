@@ -10,10 +10,12 @@
 
 #include <QAction>
 #include <QFile>
+#include <QPointer>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
@@ -137,6 +139,7 @@ private slots:
     void picturesLabelsAndTallBands();
     void previewShowsPages();
     void previewExportsPdf();
+    void previewWorksFromTheKeyboard();
     void previewPrints();
     void unwritablePdfSaysSo();
 
@@ -354,6 +357,42 @@ void tst_report::previewShowsPages()
     QCOMPARE(preview.currentPage(), 5);
     preview.findChild<QAction*>(QStringLiteral("firstPageAction"))->trigger();
     QCOMPARE(preview.currentPage(), 1);
+}
+
+void tst_report::previewWorksFromTheKeyboard()
+{
+    fillResults(120);
+    ReportPreview* preview = ReportPreview::open(resultsReport());
+    QPointer<ReportPreview> guard(preview);
+    QApplication::setActiveWindow(preview);
+    QVERIFY(QTest::qWaitForWindowActive(preview));
+    QTRY_COMPARE(preview->pageCount(), 5);
+    QWidget* keys = preview->previewWidget();
+    QTest::keyClick(keys, Qt::Key_PageDown);
+    QCOMPARE(preview->currentPage(), 2);
+    QTest::keyClick(keys, Qt::Key_End);
+    QCOMPARE(preview->currentPage(), 5);
+    QTest::keyClick(keys, Qt::Key_PageUp);
+    QCOMPARE(preview->currentPage(), 4);
+    QTest::keyClick(keys, Qt::Key_Home);
+    QCOMPARE(preview->currentPage(), 1);
+    const qreal zoom = preview->previewWidget()->zoomFactor();
+    QTest::keyClick(keys, Qt::Key_Plus);
+    QVERIFY(preview->previewWidget()->zoomFactor() > zoom);
+    QTest::keyClick(keys, Qt::Key_Minus);
+    QVERIFY(qAbs(preview->previewWidget()->zoomFactor() - zoom) < 1e-6);
+    // Each key is shown on its command.
+    QVERIFY(preview->findChild<QAction*>(QStringLiteral("nextPageAction"))
+                ->text()
+                .contains(QKeySequence(Qt::Key_PageDown).toString(QKeySequence::NativeText)));
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("keys.pdf"));
+    FileDialogs::setNextFileName(pdf);
+    QTest::keyClick(keys, Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(QFile::exists(pdf));
+    QTest::keyClick(keys, Qt::Key_Escape);
+    QTRY_VERIFY(guard.isNull());
 }
 
 void tst_report::previewExportsPdf()

@@ -171,7 +171,11 @@ void tst_servercopy::targetWithDataIsRefused()
     Db::exec(target,
              QStringLiteral("insert into nianji (id, nianjimingcheng) values ('n1', '初三')"));
     const ServerCopy::Report again = ServerCopy::copy(Db::SharedConnection(), target);
-    QVERIFY2(again.error.contains(QStringLiteral("不是空的")), qPrintable(again.error));
+    // Said as a refusal, not as a database failure.
+    QVERIFY2(again.error.contains(QStringLiteral("已经有数据")) &&
+                 !again.error.contains(QStringLiteral("数据库操作失败")) &&
+                 !again.error.contains(QStringLiteral("数据表")),
+             qPrintable(again.error));
     QCOMPARE(rows(target, QStringLiteral("select Name from student where id = '20260002'")),
              QStringList{QStringLiteral("O'Brien")});
     QCOMPARE(rows(target, QStringLiteral("select count(*) from nianji")),
@@ -222,7 +226,10 @@ void tst_servercopy::commandOfExamadmin()
     again.start(program, {QStringLiteral("--copy-to-server")});
     QVERIFY(again.waitForFinished(120000));
     QCOMPARE(again.exitCode(), 1);
-    QVERIFY(QString::fromUtf8(again.readAllStandardOutput()).contains(QStringLiteral("没有复制")));
+    const QString refusal = QString::fromUtf8(again.readAllStandardOutput());
+    QVERIFY2(refusal.contains(QStringLiteral("没有复制：服务器上的数据库已经有数据")) &&
+                 !refusal.contains(QStringLiteral("数据表")),
+             qPrintable(refusal));
 }
 
 QTEST_GUILESS_MAIN(tst_servercopy)

@@ -28,6 +28,7 @@ private slots:
     void holdsWhatTheDescriptionPromises();
     void listsFollowTheDescription_data();
     void listsFollowTheDescription();
+    void lastExamIsToday();
     void attemptsAreWholeAndScored();
     void questionsCarryPicturesFormulasAndSound();
     void suggestedStudentMaySitTheFirstPaper();
@@ -152,6 +153,22 @@ void tst_demodatabase::listsFollowTheDescription()
 // Every online attempt has one answer row per question of its paper; an
 // ungraded one holds the automatic scores, a graded one the teacher's; the
 // result is the sum of its rows.
+void tst_demodatabase::lastExamIsToday()
+{
+    // The description's calendar is laid on the day the demo is made: the
+    // results window, which opens on today's results, shows rows at once.
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    QVERIFY(Db::scalar(QStringLiteral("select count(*) from kaoshichengji where shitimuluid<>'' "
+                                      "and kaoshishijian like ?"),
+                       {QString(today + QLatin1Char('%'))})
+                .toInt() > 0);
+    QCOMPARE(
+        Db::scalar(QStringLiteral("select count(*) from kaoshichengji where kaoshishijian > ?"),
+                   {QString(today + QStringLiteral(" 23:59:59"))})
+            .toInt(),
+        0);
+}
+
 void tst_demodatabase::attemptsAreWholeAndScored()
 {
     const RecordsetPtr results = OpenRecordset(

@@ -203,6 +203,10 @@ void tst_kaoshi::firstQuestionShowsPaperStudentAndTexts()
     QVERIFY(w->Frame5->isHidden());
     QVERIFY(!QFile::exists(ScratchDir::file(QStringLiteral("a.rtf"))));
     QVERIFY(w->sound->Command6->isHidden());
+    // The paper's description is shown from its beginning.
+    QCOMPARE(w->shitimiaoshu->text(), QStringLiteral("期中数学"));
+    QCOMPARE(w->shitimiaoshu->cursorPosition(), 0);
+    QCOMPARE(w->shitimiaoshu->toolTip(), QStringLiteral("期中数学"));
 }
 
 void tst_kaoshi::clockBoundaries()

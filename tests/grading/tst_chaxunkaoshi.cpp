@@ -61,6 +61,13 @@ void only(chaxunkaoshiform* w, QCheckBox* box)
         QCOMPARE(b->isChecked(), b == box);
 }
 
+// The results list's headings, which the workbook repeats.
+const QStringList kHeadings{
+    QStringLiteral("学号"),       QStringLiteral("姓名"),     QStringLiteral("试卷号"),
+    QStringLiteral("试题描述"),   QStringLiteral("考试科目"), QStringLiteral("考试级别"),
+    QStringLiteral("考试类型"),   QStringLiteral("考试成绩"), QStringLiteral("考试人年级"),
+    QStringLiteral("考试人班级"), QStringLiteral("考试时间")};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Setup)
@@ -82,10 +89,18 @@ private slots:
     void reportFooterFiguresInThePdf();
     void printerSetUpIsKeptForPrinting();
     void workbookHoldsTheGridsRows();
+    void gradingThenExportHoldsTheNewTotal();
 
 private:
+    struct SheetCell
+    {
+        QString type, style, value;
+    };
+
     chaxunkaoshiform* openWindow();
     QStringList shownIds(chaxunkaoshiform* w);
+    // The cells of a written workbook's sheet, by reference ("A1").
+    static QHash<QString, SheetCell> sheetCells(const QString& file, QString* styles = nullptr);
 
     std::unique_ptr<TestDatabase> m_db;
     QTemporaryDir m_files;
@@ -188,17 +203,30 @@ void tst_chaxunkaoshi::opensOnTodaysDescribedResults()
     QStringList headings;
     for (int c = 0; c < w->DataGrid1->model()->columnCount(); ++c)
         headings << w->DataGrid1->model()->headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(headings, (QStringList{QStringLiteral("学生id"), QStringLiteral("试题目录id"),
-                                    QStringLiteral("试题描述"), QStringLiteral("考试科目"),
-                                    QStringLiteral("考试级别"), QStringLiteral("考试类型"),
-                                    QStringLiteral("考试成绩"), QStringLiteral("考试人年级"),
-                                    QStringLiteral("考试人班级"), QStringLiteral("考试时间")}));
-    // Changing the start date gives the report its date.
+    QCOMPARE(headings, kHeadings);
+    // Changing the start date gives the report its date: by the arrow key,
+    // and typed as the date is shown.
     w->kaoshiriqi->setFocus();
     QTest::keyClick(w->kaoshiriqi, Qt::Key_Down);
     QCOMPARE(w->kaoshishijian->text(),
              w->kaoshiriqi->value().toString(QStringLiteral("yyyy/MM/dd")));
     QVERIFY(w->kaoshishijian->text() != QStringLiteral("2024/03/01"));
+    w->kaoshiriqi->selectAll();
+    QTest::keyClicks(w->kaoshiriqi, QStringLiteral("2024/2/29"));
+    QTest::keyClick(w->kaoshiriqi, Qt::Key_Tab);
+    QCOMPARE(w->focusWidget(), w->jieshuriqi);
+    QCOMPARE(w->kaoshishijian->text(), QStringLiteral("2024/02/29"));
+    w->kaoshimiaoshu->clear(); // the first row's description filled it in
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QCOMPARE(shownIds(w),
+             (QStringList{QStringLiteral("r5"), QStringLiteral("r3"), QStringLiteral("r1")}));
+    // A date that is no date queries nothing: the list stays.
+    w->jieshuriqi->selectAll();
+    QTest::keyClicks(w->jieshuriqi, QStringLiteral("2024-02-30"));
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QCOMPARE(shownIds(w).size(), 3);
+    QCOMPARE(w->focusWidget(), w->jieshuriqi);
+    QVERIFY(!w->jieshuriqi->toolTip().isEmpty());
 }
 
 void tst_chaxunkaoshi::filters_data()
@@ -387,13 +415,73 @@ void tst_chaxunkaoshi::workbookHoldsTheGridsRows()
     const QString file = xlsx + QStringLiteral(".xlsx");
     QVERIFY(QFile::exists(file));
 
+    QString styles;
+    const QHash<QString, SheetCell> cells = sheetCells(file, &styles);
+    QStringList headings;
+    for (const char* col : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K"})
+        headings << cells.value(QString::fromLatin1(col) + QLatin1Char('1')).value;
+    QCOMPARE(headings, kHeadings);
+    // Rows in the grid's order, with the student's name; scores as numbers.
+    QCOMPARE(cells.value(QStringLiteral("I2")).value, QStringLiteral("一年级"));
+    QCOMPARE(cells.value(QStringLiteral("A3")).value, QStringLiteral("s1"));
+    QCOMPARE(cells.value(QStringLiteral("A3")).type, QStringLiteral("s"));
+    QCOMPARE(cells.value(QStringLiteral("B3")).value, QStringLiteral("王小明"));
+    QCOMPARE(cells.value(QStringLiteral("H4")).type, QString());
+    QCOMPARE(cells.value(QStringLiteral("H4")).value.toDouble(), 70.5);
+    QCOMPARE(cells.value(QStringLiteral("H2")).value.toDouble(), 50.0);
+    // r4 has no description: its cell is left empty.
+    QVERIFY(!cells.contains(QStringLiteral("D2")));
+    // Dates as date serials with a date format: 2024-03-01 23:59:59 and
+    // 2024-03-02 00:00:00.
+    const SheetCell r1 = cells.value(QStringLiteral("K3"));
+    QCOMPARE(r1.type, QString());
+    QVERIFY(qAbs(r1.value.toDouble() - (45352.0 + 86399.0 / 86400.0)) < 1e-6);
+    QCOMPARE(cells.value(QStringLiteral("K4")).value.toDouble(), 45353.0);
+    QVERIFY(!r1.style.isEmpty());
+    QVERIFY2(styles.contains(QStringLiteral("yyyy-mm-dd hh:mm:ss")), qPrintable(styles));
+}
+
+void tst_chaxunkaoshi::gradingThenExportHoldsTheNewTotal()
+{
+    Db::exec(QStringLiteral("insert into shitimulu (id, shitimiaoshu) values ('Pr1', '期中考试')"));
+    Answer answer;
+    answer.question = QStringLiteral("q-gone");
+    answer.score = 2.0;
+    addAnswer(QStringLiteral("r1"), answer);
+    chaxunkaoshiform* w = openWindow();
+    QCOMPARE(shownIds(w), (QStringList{QStringLiteral("r3"), QStringLiteral("r1")}));
+    w->DataGrid1->recordset()->moveTo(1);
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    auto* grading = AdminWindows::find<pingjuan>();
+    QVERIFY(grading);
+    grading->zongdefen->selectAll();
+    QTest::keyClicks(grading->zongdefen, QStringLiteral("95"));
+    Messages::setNextAnswers({true, true});
+    QTest::mouseClick(grading->Command3, Qt::LeftButton);
+
+    // The list shows the stored total at once, on the same row.
+    QCOMPARE(w->DataGrid1->currentRow(), 1);
+    const RecordsetPtr rows = w->DataGrid1->recordset();
+    QCOMPARE(rows->valueAt(1, rows->columnIndex(QStringLiteral("kaoshichengji"))).toDouble(), 95.0);
+    const QString xlsx = m_files.filePath(QStringLiteral("graded.xlsx"));
+    FileDialogs::setNextFileName(xlsx);
+    QTest::mouseClick(w->Command6, Qt::LeftButton);
+    const QHash<QString, SheetCell> cells = sheetCells(xlsx);
+    QCOMPARE(cells.value(QStringLiteral("A3")).value, QStringLiteral("s1"));
+    QCOMPARE(cells.value(QStringLiteral("H3")).value.toDouble(), 95.0);
+}
+
+QHash<QString, tst_chaxunkaoshi::SheetCell> tst_chaxunkaoshi::sheetCells(const QString& file,
+                                                                         QString* styles)
+{
     const QString sheet =
         run(QStringLiteral("unzip"),
             {QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml")});
     const QString strings = run(QStringLiteral("unzip"), {QStringLiteral("-p"), file,
                                                           QStringLiteral("xl/sharedStrings.xml")});
-    const QString styles =
-        run(QStringLiteral("unzip"), {QStringLiteral("-p"), file, QStringLiteral("xl/styles.xml")});
+    if (styles)
+        *styles = run(QStringLiteral("unzip"),
+                      {QStringLiteral("-p"), file, QStringLiteral("xl/styles.xml")});
     QStringList shared;
     QRegularExpressionMatchIterator it =
         QRegularExpression(QStringLiteral("<t[^>]*>([^<]*)</t>")).globalMatch(strings);
@@ -401,18 +489,14 @@ void tst_chaxunkaoshi::workbookHoldsTheGridsRows()
         shared << it.next().captured(1);
 
     // Every cell: reference -> (type, style, value).
-    struct Cell
-    {
-        QString type, style, value;
-    };
-    QHash<QString, Cell> cells;
+    QHash<QString, SheetCell> cells;
     it = QRegularExpression(
              QStringLiteral("<c r=\"([A-Z]+[0-9]+)\"([^>]*)>(?:<f>[^<]*</f>)?<v>([^<]*)</v></c>"))
              .globalMatch(sheet);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         const QString attrs = m.captured(2);
-        Cell c;
+        SheetCell c;
         c.type = QRegularExpression(QStringLiteral("t=\"(\\w+)\"")).match(attrs).captured(1);
         c.style = QRegularExpression(QStringLiteral("s=\"(\\d+)\"")).match(attrs).captured(1);
         c.value = m.captured(3);
@@ -420,31 +504,7 @@ void tst_chaxunkaoshi::workbookHoldsTheGridsRows()
             c.value = shared.value(c.value.toInt());
         cells.insert(m.captured(1), c);
     }
-    QStringList headings;
-    for (const char* col : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"})
-        headings << cells.value(QString::fromLatin1(col) + QLatin1Char('1')).value;
-    QCOMPARE(headings, (QStringList{QStringLiteral("学生id"), QStringLiteral("试题目录id"),
-                                    QStringLiteral("试题描述"), QStringLiteral("考试科目"),
-                                    QStringLiteral("考试级别"), QStringLiteral("考试类型"),
-                                    QStringLiteral("考试成绩"), QStringLiteral("考试人年级"),
-                                    QStringLiteral("考试人班级"), QStringLiteral("考试时间")}));
-    // Rows in the grid's order; scores as numbers.
-    QCOMPARE(cells.value(QStringLiteral("H2")).value, QStringLiteral("一年级"));
-    QCOMPARE(cells.value(QStringLiteral("A3")).value, QStringLiteral("s1"));
-    QCOMPARE(cells.value(QStringLiteral("A3")).type, QStringLiteral("s"));
-    QCOMPARE(cells.value(QStringLiteral("G4")).type, QString());
-    QCOMPARE(cells.value(QStringLiteral("G4")).value.toDouble(), 70.5);
-    QCOMPARE(cells.value(QStringLiteral("G2")).value.toDouble(), 50.0);
-    // r4 has no description: its cell is left empty.
-    QVERIFY(!cells.contains(QStringLiteral("C2")));
-    // Dates as date serials with a date format: 2024-03-01 23:59:59 and
-    // 2024-03-02 00:00:00.
-    const Cell r1 = cells.value(QStringLiteral("J3"));
-    QCOMPARE(r1.type, QString());
-    QVERIFY(qAbs(r1.value.toDouble() - (45352.0 + 86399.0 / 86400.0)) < 1e-6);
-    QCOMPARE(cells.value(QStringLiteral("J4")).value.toDouble(), 45353.0);
-    QVERIFY(!r1.style.isEmpty());
-    QVERIFY2(styles.contains(QStringLiteral("yyyy-mm-dd hh:mm:ss")), qPrintable(styles));
+    return cells;
 }
 
 QTEST_MAIN(tst_chaxunkaoshi)

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace GradingFixture;
@@ -36,6 +37,8 @@ private slots:
     void unitRows();
     void scoreText_data();
     void scoreText();
+    void datesTypedAsShown_data();
+    void datesTypedAsShown();
     void subjectFromExamName_data();
     void subjectFromExamName();
     void nameLookedUpWhenLeavingTheNumber();
@@ -106,7 +109,13 @@ void tst_inputkaoshi::opensEmptyWithItsLists()
     QAbstractItemModelTester tester(w->DataGrid1->model());
     QCOMPARE(w->windowTitle(), QStringLiteral("输入考试成绩"));
     QCOMPARE(w->DataGrid1->model()->rowCount(), 0);
-    QCOMPARE(w->DataGrid1->model()->columnCount(), 16);
+    // The result's columns under the window's captions, without its ids.
+    QCOMPARE(w->DataGrid1->model()->columnCount(), 13);
+    for (int c = 0; c < 13; ++c) {
+        const QString heading = w->DataGrid1->model()->headerData(c, Qt::Horizontal).toString();
+        QVERIFY2(!heading.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))),
+                 qPrintable(heading));
+    }
     QCOMPARE(w->kaoshikemu->currentText(), QStringLiteral("语文"));
     QCOMPARE(w->kaoshifaqidanwei->currentText(), QStringLiteral("教育局"));
     QCOMPARE(w->kaoshizhixingdanwei->currentText(), QStringLiteral("教育局"));
@@ -116,16 +125,14 @@ void tst_inputkaoshi::opensEmptyWithItsLists()
     QCOMPARE(w->kaoshishijian->value(), QDate(2024, 6, 20));
     QVERIFY(w->myname->isReadOnly());
 
-    // Tab walks the fields in their order.
+    // Tab walks the fields in their order, one press each (the date too).
     QList<QWidget*> walked;
     w->studentid->setFocus();
-    // The date takes a Tab per part (year, month, day) before it lets go.
-    for (int i = 0; i < 14 && walked.size() < 10; ++i) {
+    for (int i = 0; i < 10; ++i) {
         QWidget* focus = QApplication::focusWidget();
         if (focus && qobject_cast<QComboBox*>(focus->parentWidget()))
             focus = focus->parentWidget();
-        if (walked.isEmpty() || walked.last() != focus)
-            walked << focus;
+        walked << focus;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     const QList<QWidget*> expected{w->studentid,           w->shitimiaoshu,        w->kaoshikemu,
@@ -223,6 +230,7 @@ void tst_inputkaoshi::unitRows()
         type(w->studentid, QStringLiteral("s1"));
         type(w->kaoshifaqidanwei, organising);
         type(w->kaoshizhixingdanwei, executing);
+        type(w->kaoshichengji, QStringLiteral("60"));
         QTest::mouseClick(w->Command1, Qt::LeftButton);
     }
     QCOMPARE(count(QStringLiteral("kaoshichengji")), saves);
@@ -242,24 +250,79 @@ void tst_inputkaoshi::unitRows()
 
 void tst_inputkaoshi::scoreText_data()
 {
+    // A score that is no number is refused at the field: nothing is stored
+    // (the stored value column then says nothing).
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<double>("stored");
-    QTest::newRow("decimal") << QStringLiteral("85.5") << 85.5;
-    QTest::newRow("Chinese numerals read 0") << QStringLiteral("八十") << 0.0;
-    QTest::newRow("leading blanks and a unit") << QStringLiteral("  90分") << 90.0;
-    QTest::newRow("empty") << QString() << 0.0;
-    QTest::newRow("negative") << QStringLiteral("-5") << -5.0;
+    QTest::addColumn<QVariant>("stored");
+    QTest::newRow("decimal") << QStringLiteral("85.5") << QVariant(85.5);
+    QTest::newRow("blanks around") << QStringLiteral("  90 ") << QVariant(90.0);
+    QTest::newRow("negative") << QStringLiteral("-5") << QVariant(-5.0);
+    QTest::newRow("Chinese numerals refused") << QStringLiteral("八十") << QVariant();
+    QTest::newRow("a unit after it refused") << QStringLiteral("85分") << QVariant();
+    QTest::newRow("empty refused") << QString() << QVariant();
 }
 
 void tst_inputkaoshi::scoreText()
 {
     QFETCH(QString, typed);
-    QFETCH(double, stored);
+    QFETCH(QVariant, stored);
     inputkaoshi* w = openWindow();
     type(w->studentid, QStringLiteral("s1"));
     type(w->kaoshichengji, typed);
     QTest::mouseClick(w->Command1, Qt::LeftButton);
-    QCOMPARE(value(QStringLiteral("select kaoshichengji from kaoshichengji")).toDouble(), stored);
+    if (stored.isValid()) {
+        QCOMPARE(value(QStringLiteral("select kaoshichengji from kaoshichengji")).toDouble(),
+                 stored.toDouble());
+        return;
+    }
+    QCOMPARE(count(QStringLiteral("kaoshichengji")), 0);
+    QCOMPARE(w->DataGrid1->model()->rowCount(), 0);
+    // Said at the field, which keeps what was typed and the focus; the
+    // student number stays for the correction.
+    QVERIFY2(w->kaoshichengji->toolTip().contains(QStringLiteral("85")),
+             qPrintable(w->kaoshichengji->toolTip()));
+    QCOMPARE(QApplication::focusWidget(), w->kaoshichengji);
+    QCOMPARE(w->kaoshichengji->text(), typed);
+    QCOMPARE(w->studentid->text(), QStringLiteral("s1"));
+}
+
+void tst_inputkaoshi::datesTypedAsShown_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // empty: refused
+    QTest::newRow("as shown") << "2024-06-18"
+                              << "2024-06-18 00:00:00";
+    QTest::newRow("slashes") << "2024/6/18"
+                             << "2024-06-18 00:00:00";
+    QTest::newRow("run together") << "20240618"
+                                  << "2024-06-18 00:00:00";
+    QTest::newRow("no such day") << "2024-06-31"
+                                 << "";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void tst_inputkaoshi::datesTypedAsShown()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    inputkaoshi* w = openWindow();
+    type(w->studentid, QStringLiteral("s1"));
+    w->kaoshishijian->setFocus();
+    type(w->kaoshishijian, typed);
+    // One Tab goes on to the score, where the next thing typed lands.
+    QTest::keyClick(w->kaoshishijian, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->kaoshichengji);
+    type(w->kaoshichengji, QStringLiteral("77"));
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    if (stored.isEmpty()) {
+        QCOMPARE(count(QStringLiteral("kaoshichengji")), 0);
+        QCOMPARE(QApplication::focusWidget(), w->kaoshishijian);
+        QVERIFY(!w->kaoshishijian->toolTip().isEmpty());
+        return;
+    }
+    QCOMPARE(value(QStringLiteral("select kaoshishijian from kaoshichengji")).toString(), stored);
+    QCOMPARE(value(QStringLiteral("select kaoshichengji from kaoshichengji")).toDouble(), 77.0);
 }
 
 void tst_inputkaoshi::subjectFromExamName_data()

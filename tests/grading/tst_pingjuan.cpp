@@ -39,6 +39,8 @@ private slots:
     void panelsAndOfferedChoiceRows_data();
     void panelsAndOfferedChoiceRows();
     void typedScoreShownAgainAfterMovingAway();
+    void scoreInWordsRefused_data();
+    void scoreInWordsRefused();
     void finishing_data();
     void finishing();
     void noKeepsScoresStoredByMoving();
@@ -252,8 +254,7 @@ void tst_pingjuan::typedScoreShownAgainAfterMovingAway()
     QCOMPARE(value(QStringLiteral("select zongdefen from kaoshijilu where shitiid = ?"), {m_essay})
                  .toDouble(),
              12.0);
-    // Typed text that merely begins with a number stores that number.
-    typeScore(w, QStringLiteral("8.5 points"));
+    typeScore(w, QStringLiteral("8.5"));
     QTest::mouseClick(w->Command1, Qt::LeftButton);
     QTest::mouseClick(w->Command2, Qt::LeftButton);
     QCOMPARE(w->zongdefen->text(), QStringLiteral(" 8.5"));
@@ -261,6 +262,46 @@ void tst_pingjuan::typedScoreShownAgainAfterMovingAway()
     QTest::mouseClick(w->Command1, Qt::LeftButton);
     QTest::mouseClick(w->Command2, Qt::LeftButton);
     QCOMPARE(w->zongdefen->text(), QStringLiteral(" .5"));
+}
+
+void tst_pingjuan::scoreInWordsRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("numerals") << QStringLiteral("八十");
+    QTest::newRow("number and unit") << QStringLiteral("85分");
+    QTest::newRow("emptied") << QString();
+}
+
+void tst_pingjuan::scoreInWordsRefused()
+{
+    QFETCH(QString, typed);
+    pingjuan* w = open();
+    QTest::mouseClick(w->Command2, Qt::LeftButton); // the essay, stored score 0
+    const QString paixuShown = w->paixu->text();
+    typeScore(w, typed);
+    // Moving on is refused at the score box: nothing written, same question.
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    QCOMPARE(w->paixu->text(), paixuShown);
+    QCOMPARE(w->zongdefen->text(), typed);
+    QCOMPARE(w->focusWidget(), w->zongdefen);
+    QVERIFY(!w->zongdefen->toolTip().isEmpty());
+    QCOMPARE(value(QStringLiteral("select zongdefen from kaoshijilu where shitiid = ?"), {m_essay})
+                 .toDouble(),
+             0.0);
+    // So is finishing: no question asked, the window stays, the total too.
+    Messages::setNextAnswers({true, true});
+    QTest::mouseClick(w->Command3, Qt::LeftButton);
+    QVERIFY(Messages::recorded().isEmpty());
+    QVERIFY(w->isVisible());
+    QCOMPARE(
+        value(QStringLiteral("select kaoshichengji from kaoshichengji where id = 'E1'")).toDouble(),
+        5.0);
+    // Corrected, it goes through.
+    typeScore(w, QStringLiteral("80"));
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    QCOMPARE(value(QStringLiteral("select zongdefen from kaoshijilu where shitiid = ?"), {m_essay})
+                 .toDouble(),
+             80.0);
 }
 
 void tst_pingjuan::finishing_data()

@@ -244,6 +244,11 @@ void tst_shijuandocument::twelveQuestionsReadBackByLibreOffice()
     // Chinese text takes its size and weight from the Asian properties.
     QVERIFY(content.contains("style:font-size-asian=\"15pt\""));
     QVERIFY(content.contains("style:font-weight-asian=\"bold\""));
+    // The text declares a Chinese font, for Chinese script too; never a
+    // generic one a word processor would not find.
+    QVERIFY2(content.contains("style:font-family-asian=\"SimSun\""),
+             content.left(3000).constData());
+    QVERIFY2(!content.contains("font-family=\"Sans\""), content.left(3000).constData());
     const QList<Frame> frames = framesOf(content);
     QCOMPARE(frames.size(), 3);
     const QList<QSizeF> shown{{120, 80}, {200, 120}, {200, 100}}; // Q02, Q09, Q06 in paper order

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileSystemModel>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTreeView>
 
 using namespace LibraryFixture;
@@ -57,6 +59,7 @@ private slots:
     void deleteAsks_data();
     void deleteAsks();
     void addOpensImportWindow();
+    void folderTreeShowsTheChosenFolder();
 
 private:
     QString folderWith(const QStringList& names);
@@ -634,6 +637,23 @@ void tst_sucai::addOpensImportWindow()
     QCOMPARE(browser->zhufenlei->count(), subjects->RecordCount());
     QVERIFY(import->kebie->findText(QStringLiteral("地理")) >= 0);
     QVERIFY(browser->zhufenlei->findText(QStringLiteral("地理")) >= 0);
+}
+
+void tst_sucai::folderTreeShowsTheChosenFolder()
+{
+    // A folder far down a long level of the tree: once the levels above it
+    // are read, the tree shows it, not the top of the file system.
+    QTemporaryDir root;
+    for (int i = 0; i < 120; ++i)
+        QVERIFY(QDir(root.path()).mkdir(QStringLiteral("a%1").arg(i, 3, 10, QLatin1Char('0'))));
+    const QString chosen = root.filePath(QStringLiteral("zz/pictures"));
+    QVERIFY(QDir().mkpath(chosen));
+    inputsucai* import = openImport();
+    import->setFolder(chosen);
+    QCOMPARE(import->Dir1->currentIndex().data(QFileSystemModel::FilePathRole).toString(), chosen);
+    QTRY_VERIFY_WITH_TIMEOUT(import->Dir1->viewport()->rect().contains(
+                                 import->Dir1->visualRect(import->Dir1->currentIndex())),
+                             20000);
 }
 
 QTEST_MAIN(tst_sucai)

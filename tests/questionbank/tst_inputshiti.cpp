@@ -2,6 +2,7 @@
 // scores and choices, moving between questions, adding and deleting, and
 // choosing a sound; then what the fields show and which rows were written.
 #include "BankFixture.h"
+#include "SaveQuestionAnswers.h"
 
 #include "common/ui/FileDialogs.h"
 #include "common/ui/SoundControls.h"
@@ -45,6 +46,8 @@ private slots:
     void twoEditorsOnOneQuestion_data();
     void twoEditorsOnOneQuestion();
     void formatBarBoldAndPictureAreStored();
+    void closingWithAChangedQuestionAsks_data();
+    void closingWithAChangedQuestionAsks();
 
 private:
     std::unique_ptr<Session> m_session;
@@ -547,6 +550,43 @@ void tst_inputshiti::formatBarBoldAndPictureAreStored()
         for (auto it = block.begin(); !it.atEnd(); ++it)
             hasPicture = hasPicture || it.fragment().charFormat().isImageFormat();
     QVERIFY(hasPicture);
+}
+
+void tst_inputshiti::closingWithAChangedQuestionAsks_data()
+{
+    addSaveQuestionAnswers();
+}
+
+void tst_inputshiti::closingWithAChangedQuestionAsks()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, stored);
+    QFETCH(bool, open);
+    addQuestions(QStringLiteral("P1"), {QStringLiteral("Q1")}, {QStringLiteral("旧题")});
+    auto editor = openEditor(QStringLiteral("P1"));
+    QApplication::setActiveWindow(editor.get());
+    QVERIFY(QTest::qWaitForWindowActive(editor.get()));
+    Messages::startRecording();
+    // Unchanged, Esc closes at once.
+    QTest::keyClick(editor->shitineirong, Qt::Key_Escape);
+    QVERIFY(!editor->isVisible());
+    QVERIFY(Messages::recorded().isEmpty());
+    editor->show();
+    QApplication::setActiveWindow(editor.get());
+    QVERIFY(QTest::qWaitForWindowActive(editor.get()));
+
+    typeInto(editor->shitineirong, QStringLiteral("新写的题"));
+    QVERIFY(editor->isChanged());
+    Messages::setNextChoices({Messages::Answer(answer)});
+    QTest::keyClick(editor->shitineirong, Qt::Key_Escape);
+    QCOMPARE(Messages::recorded(), QStringList{QStringLiteral("保存修改吗？")});
+    QCOMPARE(editor->isVisible(), open);
+    const QString text = plainText(
+        Db::scalar(QStringLiteral("select shitineirong from shiti where id = 'Q1'")).toByteArray());
+    QCOMPARE(text, stored ? QStringLiteral("新写的题") : QStringLiteral("旧题"));
+    if (open)
+        QCOMPARE(plainText(editor->shitineirong->textRtf()), QStringLiteral("新写的题"));
+    Messages::stopRecording();
 }
 
 QTEST_MAIN(tst_inputshiti)

@@ -2,6 +2,7 @@
 // question picker: what a teacher types and clicks, what the lists show and
 // which rows the database holds afterwards.
 #include "BankFixture.h"
+#include "SaveQuestionAnswers.h"
 
 #include "common/util/NewId.h"
 #include "examadmin/grading/printshijuan.h"
@@ -104,6 +105,8 @@ private slots:
     void pickerAddCommandStaysEnabled();
 
     void catalogOpensTheWindows();
+    void closingWithATypedPaperAsks_data();
+    void closingWithATypedPaperAsks();
 
 private:
     std::unique_ptr<Session> m_session;
@@ -443,7 +446,10 @@ void tst_papers::searchTakesQuotesAndWildcardsLiterally()
     shown->show();
     search(QStringLiteral("n 100%"));
     QCOMPARE(grid->model()->rowCount(), 1);
-    QCOMPARE(grid->model()->index(0, 1).data().toString(), descriptions[0]);
+    // The paper list leads with the paper number; the question list shows
+    // no ids and leads with the description.
+    const int described = window == QStringLiteral("chaxunshitimulu") ? 1 : 0;
+    QCOMPARE(grid->model()->index(0, described).data().toString(), descriptions[0]);
     search(QStringLiteral("'"));
     QCOMPARE(grid->model()->rowCount(), 2);
     search(QStringLiteral("_"));
@@ -499,7 +505,9 @@ void tst_papers::questionSearchDeletesOnlyTheQuestion()
     window.search->Check3->setChecked(true);
     typeInto(window.search->ceshizhishidian, QStringLiteral("分"));
     QTest::mouseClick(window.search->Command1, Qt::LeftButton);
-    QCOMPARE(columnTexts(window.search->DataGrid1, 0), QStringList{u"Q1"_s});
+    QCOMPARE(columnTexts(window.search->DataGrid1, 0), QStringList{QStringLiteral("期中")});
+    QCOMPARE(window.search->DataGrid1->recordset()->Fields(QStringLiteral("id")).toString(),
+             QStringLiteral("Q1"));
     QCOMPARE(window.search->shitineirong->toPlainText(), QStringLiteral("分数的加法"));
 
     Messages::setNextAnswers({true});
@@ -620,6 +628,38 @@ void tst_papers::catalogOpensTheWindows()
         std::unique_ptr<QWidget> window(factory(nullptr));
         QCOMPARE(window->objectName(), QString::fromLatin1(name));
     }
+}
+
+void tst_papers::closingWithATypedPaperAsks_data()
+{
+    addSaveQuestionAnswers();
+}
+
+void tst_papers::closingWithATypedPaperAsks()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, stored);
+    QFETCH(bool, open);
+    inputshitimulu window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    Messages::startRecording();
+    typeInto(window.shitimiaoshu, QStringLiteral("期中数学"));
+    Messages::setNextChoices({Messages::Answer(answer)});
+    QTest::keyClick(window.shitimiaoshu, Qt::Key_Escape);
+    QCOMPARE(Messages::recorded(), QStringList{QStringLiteral("保存修改吗？")});
+    QCOMPARE(count(QStringLiteral("select count(*) from shitimulu")), stored ? 1 : 0);
+    QCOMPARE(window.isVisible(), open);
+    // A saved paper leaves nothing unsaved: closing asks nothing.
+    if (open) {
+        QTest::mouseClick(window.Command1, Qt::LeftButton);
+        Messages::clearRecorded();
+        window.close();
+        QVERIFY(!window.isVisible());
+        QVERIFY(Messages::recorded().isEmpty());
+    }
+    Messages::stopRecording();
 }
 
 void tst_papers::deleteTakenBackKeepsThePaperListedAndDeletesLater()

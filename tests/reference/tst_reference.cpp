@@ -78,7 +78,7 @@ QStringList tst_reference::storedNames(const ReferenceList& list)
 int tst_reference::nameColumnOf(const ReferenceListForm& window)
 {
     const QStringList headings = gridHeadings(window.DataGrid1);
-    const int designed = headings.indexOf(window.list().label);
+    const int designed = headings.indexOf(window.list().heading);
     return designed >= 0 ? designed : headings.indexOf(window.list().nameColumn);
 }
 
@@ -105,8 +105,7 @@ void tst_reference::windowLooksAsListed_data()
                             << "专业名称："
                             << QStringList{QStringLiteral("保存"), QStringLiteral("删除"),
                                            QStringLiteral("退出")}
-                            << QStringList{QStringLiteral("id"),
-                                           QStringLiteral("zhuanyemingcheng")};
+                            << QStringList{QStringLiteral("专业名称")};
 }
 
 void tst_reference::windowLooksAsListed()

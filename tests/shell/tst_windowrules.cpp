@@ -4,10 +4,14 @@
 #include "common/db/Settings.h"
 #include "common/ui/EnterPressesButton.h"
 #include "common/util/Messages.h"
+#include "examadmin/shell/AdminWindows.h"
+#include "examadmin/shell/WindowCatalog.h"
 #include "examadmin/shell/xitongshezhiForm.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 // Rules every window of the management program keeps, checked on a real
@@ -23,6 +27,7 @@ private slots:
     void cleanup();
     void enterPressesTheFocusedButton();
     void databaseErrorKeepsWindowAndInput();
+    void windowsOpenWithinTheScreen();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -93,6 +98,23 @@ void tst_windowrules::databaseErrorKeepsWindowAndInput()
     QCOMPARE(Messages::recorded(), QStringList{QStringLiteral("设置已保存！")});
     QCOMPARE(Settings::schoolName(), QStringLiteral("实验中学"));
     QCOMPARE(Settings::probeAddress(), QStringLiteral("https://school.example/"));
+}
+
+void tst_windowrules::windowsOpenWithinTheScreen()
+{
+    // The largest windows open no larger than the screen's free room (or
+    // than they must be, on a screen smaller than the school's 1024x768),
+    // and need no more than 1024x700.
+    const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size();
+    for (const char* name : {"inputstudent", "chaxunstudent", "inputshitimulu"}) {
+        const QString windowName = QString::fromLatin1(name);
+        QWidget* window = AdminWindows::open(windowName, WindowCatalog::factory(windowName));
+        const QSize least = window->minimumSizeHint();
+        QVERIFY2(least.width() <= 1024 && least.height() <= 700, name);
+        const QSize allowed = room.expandedTo(least);
+        QVERIFY2(window->width() <= allowed.width() && window->height() <= allowed.height(), name);
+        delete window;
+    }
 }
 
 int main(int argc, char** argv)

@@ -258,18 +258,25 @@ void tst_chaxunstudent::bulkChange_data()
     QTest::addColumn<bool>("cancel");
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("noun");
     QTest::newRow("grade 初二") << 0 << "初二" << false << "nianji"
-                                << "请输入年级:";
+                                << "请输入年级:"
+                                << "年级";
     QTest::newRow("empty answer") << 0 << "" << false << "nianji"
-                                  << "请输入年级:";
+                                  << "请输入年级:"
+                                  << "年级";
     QTest::newRow("cancelled") << 0 << "初二" << true << "nianji"
-                               << "请输入年级:";
+                               << "请输入年级:"
+                               << "年级";
     QTest::newRow("class") << 1 << "3班" << false << "banji"
-                           << "请输入班级:";
+                           << "请输入班级:"
+                           << "班级";
     QTest::newRow("major at entry") << 2 << "数学" << false << "ruxuezhuanye"
-                                    << "请输入专业:";
+                                    << "请输入专业:"
+                                    << "入学专业";
     QTest::newRow("major at graduation") << 3 << "物理" << false << "biyezhuanye"
-                                         << "请输入毕业专业:";
+                                         << "请输入毕业专业:"
+                                         << "毕业专业";
 }
 
 void tst_chaxunstudent::bulkChange()
@@ -279,6 +286,12 @@ void tst_chaxunstudent::bulkChange()
     QFETCH(bool, cancel);
     QFETCH(QString, column);
     QFETCH(QString, prompt);
+    QFETCH(QString, noun);
+    // The editor's list of the field is offered.
+    addListRow(QStringLiteral("nianji"), QStringLiteral("nianjimingcheng"), QStringLiteral("初二"));
+    addListRow(QStringLiteral("banji"), QStringLiteral("banjimingcheng"), QStringLiteral("3班"));
+    addListRow(QStringLiteral("zhuanye"), QStringLiteral("zhuanyemingcheng"),
+               QStringLiteral("数学"));
     // More students than the grid shows at once.
     for (int i = 0; i < 80; ++i)
         addStudent(QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("学生"),
@@ -292,21 +305,32 @@ void tst_chaxunstudent::bulkChange()
     QVERIFY(w->DataGrid1->rowAt(w->DataGrid1->viewport()->height() - 1) < 79);
 
     QString seenPrompt;
-    bool textShown = false;
+    QStringList offered;
     ShellTest::whenShown<GetInput>(this, [&](GetInput* g) {
         seenPrompt = g->Label1->text();
-        textShown = g->Text1->isVisible() && !g->Combo1->isVisible();
-        typeText(g->Text1, answer);
+        for (int i = 0; i < g->Combo1->count(); ++i)
+            offered << g->Combo1->itemText(i);
+        g->Combo1->lineEdit()->clear();
+        typeText(g->Combo1->lineEdit(), answer);
         QTest::mouseClick(cancel ? g->Command2 : g->Command1, Qt::LeftButton);
     });
     Messages::setNextAnswers({true});
     QTest::mouseClick(w->jitixiugai.at(which), Qt::LeftButton);
-    QCOMPARE(Messages::recorded(), QStringList{QStringLiteral("您确认修改当前所有纪录吗？")});
     QCOMPARE(seenPrompt, prompt);
-    QVERIFY(textShown);
+    if (column != QLatin1String("biyezhuanye"))
+        QVERIFY2(offered.contains(answer.isEmpty() ? QStringLiteral("初二") : answer),
+                 qPrintable(offered.join(QLatin1Char(','))));
     QVERIFY(w->getwhat.isEmpty() && w->returndata.isEmpty());
 
+    // Before anything is written: how many students, which field, what value;
+    // afterwards, how many were changed.
     const bool changes = !cancel && !answer.isEmpty();
+    QCOMPARE(
+        Messages::recorded(),
+        changes ? (QStringList{
+                      QStringLiteral("将把找到的 80 名学生的%1改为 %2，继续吗？").arg(noun, answer),
+                      QStringLiteral("已把 80 名学生的%1改为 %2。").arg(noun, answer)})
+                : QStringList());
     QCOMPARE(count(QStringLiteral("student where ") + column + QStringLiteral(" = ?"), {answer}),
              changes ? 80 : 0);
     if (column == QLatin1String("nianji"))
@@ -338,7 +362,7 @@ void tst_chaxunstudent::bulkChangeOfStatusOffersTheList()
     QString chosen;
     bool listShown = false;
     ShellTest::whenShown<GetInput>(this, [&](GetInput* g) {
-        listShown = g->Combo1->isVisible() && !g->Text1->isVisible();
+        listShown = g->Combo1->isVisible();
         for (int i = 0; i < g->Combo1->count(); ++i)
             offered << g->Combo1->itemText(i);
         g->Combo1->setCurrentIndex(g->Combo1->count() - 1);
@@ -352,16 +376,15 @@ void tst_chaxunstudent::bulkChangeOfStatusOffersTheList()
     QVERIFY(!chosen.isEmpty());
     QCOMPARE(count(QStringLiteral("student where dangqianzhuangtai = ?"), {chosen}), 3);
 
-    // Declining the question asks for nothing and changes nothing.
-    bool prompted = false;
+    // Declining the question after the prompt changes nothing.
     QObject watch; // stops watching for the prompt when the test ends
     ShellTest::whenShown<GetInput>(&watch, [&](GetInput* g) {
-        prompted = true;
-        g->reject();
+        g->Combo1->setEditText(QStringLiteral("初三"));
+        g->Command1->click();
     });
     Messages::setNextAnswers({false});
     QTest::mouseClick(w->jitixiugai.at(0), Qt::LeftButton);
-    QVERIFY(!prompted);
+    QCOMPARE(count(QStringLiteral("student where nianji = ?"), {QStringLiteral("初三")}), 0);
 }
 
 void tst_chaxunstudent::bulkChangeOnAnEmptyResult()
@@ -394,7 +417,7 @@ void tst_chaxunstudent::listReportRepeatsTheQuery()
     QTest::mouseClick(w->chaxun, Qt::LeftButton);
     Messages::setNextAnswers({true});
     ShellTest::whenShown<GetInput>(this, [](GetInput* g) {
-        g->Text1->setText(QStringLiteral("初二"));
+        g->Combo1->setEditText(QStringLiteral("初二"));
         QTest::mouseClick(g->Command1, Qt::LeftButton);
     });
     QTest::mouseClick(w->jitixiugai.at(0), Qt::LeftButton);

@@ -1,6 +1,7 @@
 // The record editor through its window: entering students with photos,
 // saving changes, native places, the fields kept for the next entry, and
 // the comment and reward windows it opens.
+#include "SaveQuestionAnswers.h"
 #include "StudentTestSupport.h"
 #include "TestDatabase.h"
 #include "shell/ShellTestSupport.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 using namespace StudentTest;
 
@@ -51,6 +53,15 @@ private slots:
     void twoIdenticalRewardsInARow();
     void deletingFromEmptyListsAsksNothing();
     void oneStudentReportInPdf();
+    void datesTypedAsShown_data();
+    void datesTypedAsShown();
+    void newStudentHasNoGraduationDate();
+    void closingWithChangesAsks_data();
+    void closingWithChangesAsks();
+    void noteWindowsAskBeforeDroppingTyping_data();
+    void noteWindowsAskBeforeDroppingTyping();
+    void tabLeavesTheRewardDescription();
+    void noteListsHaveChineseHeadingsAndNoIds();
     void saveThatFailedHalfWaySavesWhenTriedAgain_data();
     void saveThatFailedHalfWaySavesWhenTriedAgain();
 
@@ -513,6 +524,239 @@ void tst_inputstudent::oneStudentReportInPdf()
         QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in ") + text));
     const QString images = runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
     QCOMPARE(images.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 3); // two heading lines
+}
+
+void tst_inputstudent::datesTypedAsShown_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // empty: refused, nothing stored
+    QTest::newRow("birthday as shown") << "shengri"
+                                       << "2012-05-06"
+                                       << "2012-05-06 00:00:00";
+    QTest::newRow("birthday with slashes") << "shengri"
+                                           << "2012/5/6"
+                                           << "2012-05-06 00:00:00";
+    QTest::newRow("birthday run together") << "shengri"
+                                           << "20120506"
+                                           << "2012-05-06 00:00:00";
+    QTest::newRow("entry as shown") << "ruxueshijian"
+                                    << "2024-09-01"
+                                    << "2024-09-01 00:00:00";
+    QTest::newRow("graduation") << "biyeshijian"
+                                << "2027/7/1"
+                                << "2027-07-01 00:00:00";
+    QTest::newRow("birthday no date") << "shengri"
+                                      << "2012-13-40"
+                                      << "";
+    QTest::newRow("graduation no date") << "biyeshijian"
+                                        << "2027-02-30"
+                                        << "";
+}
+
+void tst_inputstudent::datesTypedAsShown()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    inputstudent* w = openEditor();
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    auto* date = w->findChild<DatePicker*>(field);
+    QVERIFY(date);
+    w->myname->setText(QStringLiteral("周九"));
+    date->setFocus();
+    date->selectAll();
+    QTest::keyClicks(date, typed);
+    // One Tab leaves the date for the next field.
+    QWidget* next = date->nextInFocusChain();
+    while (next->focusPolicy() == Qt::NoFocus || !next->isVisible())
+        next = next->nextInFocusChain();
+    QTest::keyClick(date, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), next);
+
+    const QString id = w->id->text();
+    QTest::mouseClick(w->baocunxinshuju, Qt::LeftButton);
+    if (stored.isEmpty()) {
+        QCOMPARE(count(QStringLiteral("student where id = ?"), {id}), 0);
+        QCOMPARE(QApplication::focusWidget(), date);
+        QVERIFY(!date->toolTip().isEmpty());
+        QCOMPARE(w->myname->text(), QStringLiteral("周九"));
+        return;
+    }
+    QCOMPARE(studentValue(id, field).toString(), stored);
+}
+
+void tst_inputstudent::newStudentHasNoGraduationDate()
+{
+    inputstudent* w = openEditor();
+    QVERIFY(w->biyeshijian->text().isEmpty());
+    QVERIFY(w->shengri->text().isEmpty());
+    QCOMPARE(w->ruxueshijian->value(), QDate(2026, 3, 9));
+    const QString id = w->id->text();
+    QTest::mouseClick(w->baocunxinshuju, Qt::LeftButton);
+    QVERIFY(studentValue(id, QStringLiteral("biyeshijian")).isNull());
+    QVERIFY(studentValue(id, QStringLiteral("shengri")).isNull());
+    // A stored graduation date can be emptied again.
+    addStudent(QStringLiteral("G1"), QStringLiteral("吴十"));
+    Db::exec(
+        QStringLiteral("update student set biyeshijian = '2025-07-01 00:00:00' where id = 'G1'"));
+    w = openLoaded(QStringLiteral("G1"));
+    QCOMPARE(w->biyeshijian->value(), QDate(2025, 7, 1));
+    w->biyeshijian->clear();
+    QTest::mouseClick(w->baocunxiugai, Qt::LeftButton);
+    QVERIFY(studentValue(QStringLiteral("G1"), QStringLiteral("biyeshijian")).isNull());
+}
+
+void tst_inputstudent::closingWithChangesAsks_data()
+{
+    addSaveQuestionAnswers();
+}
+
+void tst_inputstudent::closingWithChangesAsks()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, stored);
+    QFETCH(bool, open);
+    // Nothing typed: Esc closes without a question.
+    inputstudent* w = openEditor();
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTest::keyClick(w->myname, Qt::Key_Escape);
+    QVERIFY(!w->isVisible());
+    QVERIFY(Messages::recorded().isEmpty());
+
+    w = openEditor();
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->myname->setFocus();
+    QTest::keyClicks(w->myname, QStringLiteral("Zhou"));
+    const QString id = w->id->text();
+    Messages::setNextChoices({Messages::Answer(answer)});
+    QTest::keyClick(w->myname, Qt::Key_Escape);
+    QCOMPARE(Messages::recorded(), QStringList{QStringLiteral("保存修改吗？")});
+    QCOMPARE(count(QStringLiteral("student where id = ? and name = 'Zhou'"), {id}), stored ? 1 : 0);
+    QCOMPARE(w->isVisible(), open);
+    if (open)
+        QCOMPARE(w->myname->text(), QStringLiteral("Zhou"));
+
+    // A loaded student changed and closed with Yes is saved into his row.
+    if (answer == int(Messages::Answer::Yes)) {
+        addStudent(QStringLiteral("E1"), QStringLiteral("郑一"));
+        w = openLoaded(QStringLiteral("E1"));
+        w->lianxidianhua->setText(QStringLiteral("010-1234"));
+        Messages::clearRecorded();
+        Messages::setNextChoices({Messages::Answer::Yes});
+        w->close();
+        QCOMPARE(Messages::recorded().value(0), QStringLiteral("保存修改吗？"));
+        QCOMPARE(studentValue(QStringLiteral("E1"), QStringLiteral("lianxidianhua")).toString(),
+                 QStringLiteral("010-1234"));
+    }
+}
+
+void tst_inputstudent::noteWindowsAskBeforeDroppingTyping_data()
+{
+    QTest::addColumn<bool>("reward");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("open");
+    QTest::newRow("comment, yes") << false << int(Messages::Answer::Yes) << 1 << false;
+    QTest::newRow("comment, no") << false << int(Messages::Answer::No) << 0 << false;
+    QTest::newRow("comment, cancel") << false << int(Messages::Answer::Cancel) << 0 << true;
+    QTest::newRow("reward, yes") << true << int(Messages::Answer::Yes) << 1 << false;
+    QTest::newRow("reward, no") << true << int(Messages::Answer::No) << 0 << false;
+    QTest::newRow("reward, cancel") << true << int(Messages::Answer::Cancel) << 0 << true;
+}
+
+void tst_inputstudent::noteWindowsAskBeforeDroppingTyping()
+{
+    QFETCH(bool, reward);
+    QFETCH(int, answer);
+    QFETCH(int, rows);
+    QFETCH(bool, open);
+    addStudent(QStringLiteral("N1"), QStringLiteral("钱二"));
+    std::unique_ptr<StudentNoteDialog> window;
+    if (reward)
+        window = std::make_unique<inputjiangfa>(QStringLiteral("N1"), QStringLiteral("钱二"));
+    else
+        window = std::make_unique<inputpingyu>(QStringLiteral("N1"), QStringLiteral("钱二"));
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    const QString table = reward ? QStringLiteral("jiangfa") : QStringLiteral("pingyu");
+    const auto stored = [&table] {
+        return Db::scalar(QStringLiteral("select count(*) from ") + table).toInt();
+    };
+
+    // Untouched, Esc closes at once.
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    QVERIFY(!window->isVisible());
+    QVERIFY(Messages::recorded().isEmpty());
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+
+    QWidget* field =
+        reward ? static_cast<QWidget*>(static_cast<inputjiangfa*>(window.get())->jiangfamingcheng)
+               : static_cast<inputpingyu*>(window.get())->pingyu;
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("good"));
+    Messages::setNextChoices({Messages::Answer(answer)});
+    QTest::keyClick(field, Qt::Key_Escape);
+    QCOMPARE(Messages::recorded(), QStringList{QStringLiteral("保存修改吗？")});
+    QCOMPARE(stored(), rows);
+    QCOMPARE(window->isVisible(), open);
+}
+
+void tst_inputstudent::tabLeavesTheRewardDescription()
+{
+    addStudent(QStringLiteral("T1"), QStringLiteral("冯三"));
+    inputjiangfa window(QStringLiteral("T1"), QStringLiteral("冯三"));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.beizhu->setFocus();
+    QTest::keyClicks(window.beizhu, QStringLiteral("note"));
+    QTest::keyClick(window.beizhu, Qt::Key_Tab);
+    QVERIFY(!window.beizhu->hasFocus());
+    QCOMPARE(window.beizhu->toPlainText(), QStringLiteral("note"));
+    // The reward date too is left with one Tab.
+    window.shijian->setFocus();
+    QTest::keyClick(window.shijian, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.beizhu);
+}
+
+void tst_inputstudent::noteListsHaveChineseHeadingsAndNoIds()
+{
+    addStudent(QStringLiteral("H1"), QStringLiteral("陈四"));
+    Db::exec(QStringLiteral("insert into jiangfa (id, studentid, jiangfamingcheng, zhixingdanwei, "
+                            "jibie, shijian, beizhu) values ('200000000000000001', 'H1', "
+                            "'三好学生', '教育局', '市级', '2025-12-01 00:00:00', '表彰')"));
+    Db::exec(QStringLiteral("insert into pingyu (id, studentid, studentname, shijian, pingyu) "
+                            "values ('200000000000000002', 'H1', '陈四', '2025-12-01 08:30:00', "
+                            "'进步很大')"));
+    inputjiangfa reward(QStringLiteral("H1"), QStringLiteral("陈四"));
+    inputpingyu comment(QStringLiteral("H1"), QStringLiteral("陈四"));
+    for (StudentNoteDialog* window :
+         {static_cast<StudentNoteDialog*>(&reward), static_cast<StudentNoteDialog*>(&comment)}) {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QAbstractItemModel* model = window->DataGrid1->model();
+        QCOMPARE(model->rowCount(), 1);
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QString heading = model->headerData(c, Qt::Horizontal).toString();
+            QVERIFY2(!heading.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))),
+                     qPrintable(heading));
+            const QString cell = model->index(0, c).data().toString();
+            QVERIFY2(!cell.startsWith(QStringLiteral("2000000000000")), qPrintable(cell));
+            // Every cell is shown whole.
+            QVERIFY2(window->DataGrid1->columnWidth(c) >=
+                         window->DataGrid1->fontMetrics().horizontalAdvance(cell),
+                     qPrintable(cell));
+        }
+    }
+    QCOMPARE(reward.DataGrid1->model()->index(0, 4).data().toString(),
+             QStringLiteral("2025-12-01"));
 }
 
 void tst_inputstudent::saveThatFailedHalfWaySavesWhenTriedAgain_data()

@@ -4,6 +4,8 @@
 #include "StudentTestSupport.h"
 #include "TestDatabase.h"
 
+#include "common/util/Clock.h"
+
 #include "common/db/DbError.h"
 #include "common/db/Recordset.h"
 #include "examadmin/students/StudentImport.h"
@@ -61,6 +63,8 @@ private slots:
     void datesRead_data();
     void datesRead();
     void gbkAndUtf8GiveTheSameRows();
+    void importedStudentsGetTheEditorsDefaults_data();
+    void importedStudentsGetTheEditorsDefaults();
     void checkRefusesWithReasons();
     void writeAddsRowsAndListValues();
     void writeIsAllOrNothing();
@@ -291,7 +295,9 @@ void tst_studentlogic::gbkAndUtf8GiveTheSameRows()
         StudentImport::check(QByteArray("\xEF\xBB\xBF") + csv.toUtf8());
     QCOMPARE(fromUtf8.encoding, QStringLiteral("UTF-8"));
     QCOMPARE(fromGbk.encoding, QStringLiteral("GBK"));
-    QCOMPARE(fromUtf8.columns, sl({"id", "name", "nianji", "jiguan", "shengri"}));
+    // The file's columns, then those the editor's defaults fill.
+    QCOMPARE(fromUtf8.columns, sl({"id", "name", "nianji", "jiguan", "shengri", "dangqianzhuangtai",
+                                   "ruxueshijian"}));
     QCOMPARE(fromUtf8.accepted.size(), 2);
     for (const StudentImport::Preview* p : {&fromGbk, &withBom}) {
         QCOMPARE(p->columns, fromUtf8.columns);
@@ -301,6 +307,44 @@ void tst_studentlogic::gbkAndUtf8GiveTheSameRows()
     }
     QCOMPARE(fromGbk.accepted.at(1).values.value(QStringLiteral("name")).toString(),
              QStringLiteral("欧阳,娜娜"));
+}
+
+void tst_studentlogic::importedStudentsGetTheEditorsDefaults_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QDate>("entry");
+    QTest::newRow("autumn term") << QDate(2026, 12, 14) << QDate(2026, 9, 1);
+    QTest::newRow("spring term") << QDate(2027, 3, 1) << QDate(2026, 9, 1);
+    QTest::newRow("first day") << QDate(2026, 9, 1) << QDate(2026, 9, 1);
+}
+
+void tst_studentlogic::importedStudentsGetTheEditorsDefaults()
+{
+    QFETCH(QDate, today);
+    QFETCH(QDate, entry);
+    Clock::setFixedTime(QDateTime(today, QTime(9, 0)));
+    const StudentImport::Preview plain =
+        StudentImport::check(QStringLiteral("学号,姓名\nD1,甲\n").toUtf8());
+    QCOMPARE(plain.accepted.size(), 1);
+    const QVariantHash values = plain.accepted.first().values;
+    QCOMPARE(values.value(QStringLiteral("dangqianzhuangtai")).toString(), QStringLiteral("在读"));
+    QCOMPARE(values.value(QStringLiteral("ruxueshijian")).toDateTime(),
+             QDateTime(entry, QTime(0, 0)));
+    QVERIFY(StudentImport::write(plain.accepted));
+    QCOMPARE(studentValue(QStringLiteral("D1"), QStringLiteral("dangqianzhuangtai")).toString(),
+             QStringLiteral("在读"));
+    QCOMPARE(studentValue(QStringLiteral("D1"), QStringLiteral("ruxueshijian")).toString(),
+             entry.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"));
+
+    // What the file gives is kept.
+    const StudentImport::Preview given = StudentImport::check(
+        QStringLiteral("学号,当前状态,入学时间\nD2,休学,2024-09-01\n").toUtf8());
+    QCOMPARE(given.columns, sl({"id", "dangqianzhuangtai", "ruxueshijian"}));
+    QCOMPARE(given.accepted.first().values.value(QStringLiteral("dangqianzhuangtai")).toString(),
+             QStringLiteral("休学"));
+    QCOMPARE(given.accepted.first().values.value(QStringLiteral("ruxueshijian")).toDate(),
+             QDate(2024, 9, 1));
+    Clock::useRealClock();
 }
 
 void tst_studentlogic::checkRefusesWithReasons()

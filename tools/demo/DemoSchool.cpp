@@ -455,7 +455,24 @@ void removeDatabaseFiles(const QString& path)
 
 } // namespace
 
-Outcome make(const QByteArray& description, const QString& databasePath)
+namespace {
+
+// The days of the school's calendar moved by `days`.
+void shiftCalendar(School& school, qint64 days)
+{
+    for (Paper& paper : school.papers)
+        paper.date = paper.date.addDays(days);
+    for (DemoDescription::HandResult& result : school.results)
+        result.date = result.date.addDays(days);
+    for (DemoDescription::Comment& comment : school.comments)
+        comment.date = comment.date.addDays(days);
+    for (DemoDescription::Reward& reward : school.rewards)
+        reward.date = reward.date.addDays(days);
+}
+
+} // namespace
+
+Outcome make(const QByteArray& description, const QString& databasePath, const QDate& today)
 {
     Outcome outcome;
     // A log or journal left beside the name belongs to a database that was
@@ -467,9 +484,16 @@ Outcome make(const QByteArray& description, const QString& databasePath)
             return outcome;
         }
     }
-    const School school = DemoDescription::parse(description, &outcome.error);
+    School school = DemoDescription::parse(description, &outcome.error);
     if (!outcome.error.isEmpty())
         return outcome;
+    QDate lastExam;
+    for (const Paper& paper : std::as_const(school.papers))
+        lastExam = qMax(lastExam, paper.date.date());
+    // Only ever later: the school's lists and people stay set up before
+    // its first exam.
+    const qint64 shift = lastExam.isValid() ? qMax<qint64>(0, lastExam.daysTo(today)) : 0;
+    shiftCalendar(school, shift);
 
     // Made under a name of its own, so that a half-made file never sits
     // where the programs look for their database.

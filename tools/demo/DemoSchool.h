@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 
 // Makes the demo database of a school from its description
@@ -28,6 +29,11 @@ struct Outcome
 // when a file of that name exists. The file appears only when it is whole:
 // it is made under another name and renamed at the end. Needs a
 // QGuiApplication (for drawing) and no open shared connection.
-Outcome make(const QByteArray& description, const QString& databasePath);
+//
+// The description's calendar is laid on `today`: every day it names moves
+// by as many days as put its last exam on `today`, so the results of that
+// exam are today's results.
+Outcome make(const QByteArray& description, const QString& databasePath,
+             const QDate& today = QDate::currentDate());
 
 } // namespace DemoSchool
