@@ -5,6 +5,10 @@
 # Chinese texts, the fonts) is named below, since no linker sees it.
 include(GNUInstallDirs)
 
+# Packaging installs what is built and builds nothing itself: `make package`
+# builds first, and the package test packs the tree that `make test` built.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
+
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)

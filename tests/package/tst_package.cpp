@@ -221,7 +221,11 @@ void tst_package::demoSchoolOpensFromTheInstalledCopy()
     QVERIFY(QFileInfo(demo).isFile());
     QVERIFY(!QFileInfo::exists(dataHome + QStringLiteral("/zelbrin/exam.mdb")));
     QVERIFY(!QFileInfo::exists(m_copy.program(QStringLiteral("exam.mdb"))));
-    const QString out = QString::fromUtf8(admin->readAll());
+    QString out;
+    for (int i = 0; i < 20 && !out.contains(QStringLiteral("试卷号")); ++i) {
+        admin->waitForReadyRead(500);
+        out += QString::fromUtf8(admin->readAll());
+    }
     QVERIFY2(out.contains(QStringLiteral("试一试考试：学号")), qPrintable(out));
     m_programs.stopAll();
     QCOMPARE(Db::openShared(demo), QString());
