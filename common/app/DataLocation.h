@@ -8,7 +8,8 @@
 // Where a program finds its settings file and its database file.
 //
 // A program in a folder it may write (the build tree, a folder a school
-// copied the programs into) keeps both beside itself. An installed copy
+// copied the programs into) keeps both beside itself, unless its settings
+// file names another folder for exam.mdb. An installed copy
 // (a folder it cannot write, or the system's program folder) reads the
 // settings file beside itself or else the system-wide one, and keeps
 // exam.mdb in the folder that file names, else in the user's data folder.
