@@ -6,11 +6,12 @@
 # make demo-desk the exam client on the same demo database
 # make test      set up, build and run every test (offscreen)
 # make bench     build and run the benchmarks
+# make package   build the Debian package zelbrin_*.deb in build/
 BUILD ?= build
 JOBS  ?= 2
 DEMO  := $(BUILD)/demo
 
-.PHONY: all deps configure build run run-desk run-server run-desk-server stop-server demo demo-desk demo-folder test bench format clean
+.PHONY: all deps configure build run run-desk run-server run-desk-server stop-server demo demo-desk demo-folder test bench package format clean
 
 all: build
 
@@ -61,6 +62,10 @@ test: build
 bench: build
 	@cmake --build $(BUILD) -j$(JOBS) --target benches
 	@$(BUILD)/bin/run-benches
+
+package: build
+	@cd $(BUILD) && cpack -G DEB >/dev/null
+	@ls $(BUILD)/zelbrin_*.deb
 
 format:
 	@find common examdesk examadmin tests bench fuzz tools \( -name "*.cpp" -o -name "*.h" \) | xargs clang-format -i

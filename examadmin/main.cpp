@@ -1,20 +1,28 @@
+#include "common/app/CommandLine.h"
+#include "common/app/DataLocation.h"
 #include "common/app/ExamApplication.h"
 #include "common/app/Startup.h"
 #include "common/db/ServerCopy.h"
 #include "examadmin/shell/AdminProgram.h"
 #include "examadmin/shell/mainform.h"
+#include "tools/demo/DemoFolder.h"
 
 #include <QCoreApplication>
 
-#include <cstring>
 #include <memory>
 
 int main(int argc, char** argv)
 {
+    const CommandLine::Program program = AdminProgram::commandLine();
+    const CommandLine::Request request =
+        CommandLine::parse(CommandLine::arguments(argc, argv), program);
+    if (const int code = CommandLine::answer(request, program); code >= 0)
+        return code;
     // Moving an installation to a server: a command without windows.
-    if (argc == 2 && std::strcmp(argv[1], "--copy-to-server") == 0) {
+    if (request.option == QLatin1String("--copy-to-server")) {
         QCoreApplication command(argc, argv);
-        return ServerCopy::runCommand(QCoreApplication::applicationDirPath());
+        const DataLocation::Place place = DataLocation::locate(DataLocation::ofThisProgram());
+        return ServerCopy::runCommand(place.databaseFile(), place.settings);
     }
     ExamApplication app(argc, argv);
     StartupConfig config;
@@ -22,6 +30,10 @@ int main(int argc, char** argv)
     config.programTitle = AdminProgram::programTitle();
     config.versionText = AdminProgram::versionText();
     config.managementProgram = true;
+    if (request.option == QLatin1String("--demo")) {
+        config.databaseFolder = DataLocation::demoFolder();
+        config.prepareDatabase = DemoFolder::prepare;
+    }
     // The main window's loading runs the login; without a login there is no window.
     config.createFirstWindow = []() -> QWidget* {
         auto window = std::make_unique<mainform>();

@@ -47,6 +47,14 @@ public:
     // (an empty value removes the variable).
     QProcess* start(const QString& program, const QList<QPair<QString, QString>>& changes = {})
     {
+        return startCommand(path(program), {}, changes);
+    }
+
+    // Starts any command on the display the same way (an installed copy, or
+    // a program run as another user).
+    QProcess* startCommand(const QString& command, const QStringList& arguments,
+                           const QList<QPair<QString, QString>>& changes = {})
+    {
         auto* p = new QProcess;
         QProcessEnvironment env = m_x.programEnvironment(folder());
         for (const auto& [name, value] : changes) {
@@ -58,7 +66,7 @@ public:
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::MergedChannels);
         p->setWorkingDirectory(folder());
-        p->start(path(program), {});
+        p->start(command, arguments);
         m_processes << p;
         return p;
     }

@@ -10,9 +10,10 @@ namespace ProcessValues {
 // the server's address (never a password).
 inline QString ConnectionString;
 
-// "dj": the database is the file exam.mdb beside the program and the clock
-// is the local machine's. "wl": the database is on a server named by the
-// settings file beside the program, and the clock is the server's.
+// "dj": the database is the file exam.mdb (beside the program, or in an
+// installed copy's data folder) and the clock is the local machine's. "wl":
+// the database is on a server named by the settings file, and the clock is
+// the server's.
 inline QString DatabaseMode;
 
 inline bool onServer()

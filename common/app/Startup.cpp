@@ -1,5 +1,6 @@
 #include "common/app/Startup.h"
 
+#include "common/app/DataLocation.h"
 #include "common/app/ExamApplication.h"
 #include "common/app/ProcessValues.h"
 #include "common/app/SingleCopyLock.h"
@@ -16,6 +17,7 @@
 #include "common/util/ScratchDir.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPointer>
 #include <QWidget>
 
@@ -23,18 +25,18 @@
 
 namespace {
 
-QString programFolder(const StartupConfig& config)
+DataLocation::Place placeOf(const StartupConfig& config)
 {
-    return config.databaseFolder.isEmpty() ? QCoreApplication::applicationDirPath()
-                                           : config.databaseFolder;
+    return config.databaseFolder.isEmpty() ? DataLocation::locate(DataLocation::ofThisProgram())
+                                           : DataLocation::beside(config.databaseFolder);
 }
 
-// Opens SharedConnection as the settings beside the program say and sets the
-// mode, the connection text and the clock; an empty text on success, else
-// the message to show.
-QString openDatabase(const StartupConfig& config)
+// Opens SharedConnection as the settings file says and sets the mode, the
+// connection text and the clock; an empty text on success, else the message
+// to show.
+QString openDatabase(const DataLocation::Place& place)
 {
-    const ConnectionSettings::Choice choice = ConnectionSettings::read(programFolder(config));
+    const ConnectionSettings::Choice& choice = place.settings;
     if (!choice.error.isEmpty())
         return choice.error;
     if (choice.mode == QLatin1String("wl")) {
@@ -50,7 +52,10 @@ QString openDatabase(const StartupConfig& config)
         return {};
     }
     ProcessValues::DatabaseMode = QStringLiteral("dj");
-    const QString path = databaseFilePath(config);
+    const QString path = place.databaseFile();
+    // An installed copy's data folder is made at its first start.
+    if (!QDir().mkpath(place.databaseFolder))
+        return QStringLiteral("无法建立数据文件夹：") + place.databaseFolder;
     ProcessValues::ConnectionString = QStringLiteral("Driver=QSQLITE;Data Source=") + path;
     const QString reason = Db::openShared(path);
     if (!reason.isEmpty())
@@ -62,7 +67,7 @@ QString openDatabase(const StartupConfig& config)
 
 QString databaseFilePath(const StartupConfig& config)
 {
-    return programFolder(config) + QStringLiteral("/exam.mdb");
+    return placeOf(config).databaseFile();
 }
 
 QString networkFileSystemNotice()
@@ -79,6 +84,8 @@ int runProgram(QApplication& app, const StartupConfig& config)
         MessageBoxes::install();
     EnterPressesButton::install(&app);
     QtChineseTexts::install(&app);
+    // The desktop finds the program's menu entry and icon by this name.
+    QGuiApplication::setDesktopFileName(config.programName);
 
     // 1. One copy of each program per machine.
     SingleCopyLock lock(config.programName);
@@ -107,9 +114,14 @@ int runProgram(QApplication& app, const StartupConfig& config)
     splash->repaint();
     QApplication::processEvents();
 
-    // 4.-6. The shared connection: the file beside the program, or the
-    // server that the settings file there names.
-    const QString reason = openDatabase(config);
+    // 4.-6. The shared connection: the file exam.mdb, or the server that
+    // the settings file names.
+    const DataLocation::Place place = placeOf(config);
+    QString reason;
+    if (config.prepareDatabase)
+        reason = config.prepareDatabase(place.databaseFolder);
+    if (reason.isEmpty())
+        reason = openDatabase(place);
     if (!reason.isEmpty()) {
         if (splash)
             splash->close();

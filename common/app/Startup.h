@@ -14,8 +14,14 @@ struct StartupConfig
     QString programTitle;           // the title of message boxes without their own
     QString versionText;            // "版本3.5" or "版本3.0"
     bool managementProgram = false; // examadmin: CurrentUserName starts as ""
-    // The folder that holds exam.mdb; the program's own folder when empty.
+    // The folder that holds exam.mdb and the settings file; when empty,
+    // DataLocation chooses (beside the program, or for an installed copy
+    // the folder its settings name or the user's data folder).
     QString databaseFolder;
+    // Runs before the database opens, given the folder of exam.mdb (the demo
+    // school makes its database there); the message to show when it failed,
+    // else empty.
+    std::function<QString(const QString& folder)> prepareDatabase;
     // Creates and loads the first window; its loading runs the sign-in. A
     // null window means the program ends here (sign-in failed or abandoned).
     std::function<QWidget*()> createFirstWindow;

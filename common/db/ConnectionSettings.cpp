@@ -1,5 +1,6 @@
 #include "common/db/ConnectionSettings.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -67,8 +68,12 @@ QString checkPassfile(const QString& path)
 
 Choice read(const QString& folder)
 {
+    return readFile(folder + QLatin1Char('/') + fileName());
+}
+
+Choice readFile(const QString& path)
+{
     Choice choice;
-    const QString path = folder + QLatin1Char('/') + fileName();
     if (!QFileInfo::exists(path))
         return choice;
     choice.settingsFile = path;
@@ -95,6 +100,10 @@ Choice read(const QString& folder)
     server.database = file.value(QStringLiteral("dbname")).toString().trimmed();
     server.user = file.value(QStringLiteral("user")).toString().trimmed();
     server.passfile = file.value(QStringLiteral("passfile")).toString().trimmed();
+    const QString dataFolder = file.value(QStringLiteral("folder")).toString().trimmed();
+    if (!dataFolder.isEmpty())
+        choice.dataFolder =
+            QDir::cleanPath(QFileInfo(path).absoluteDir().absoluteFilePath(dataFolder));
     const QString port = file.value(QStringLiteral("port")).toString().trimmed();
     if (!port.isEmpty()) {
         bool ok = false;

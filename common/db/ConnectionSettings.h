@@ -13,6 +13,7 @@
 //   dbname=exam
 //   user=exam
 //   passfile=/etc/exam/pgpass   optional; libpq's own password file rules
+//   folder=/srv/exam            optional: the folder of exam.mdb in mode "dj"
 //
 // Empty entries take libpq's defaults and its environment (PGHOST, PGPORT,
 // PGDATABASE, PGUSER, PGPASSFILE, PGPASSWORD, ~/.pgpass). A password is never
@@ -42,11 +43,17 @@ struct Choice
     QString mode = QStringLiteral("dj"); // "dj": the file; "wl": the server
     Server server;
     QString settingsFile; // the file read; empty when there is none
-    QString error;        // why the settings file cannot be used; empty when it can
+    // The folder named for exam.mdb, absolute (a relative name counts from
+    // the settings file's folder); empty when the file names none.
+    QString dataFolder;
+    QString error; // why the settings file cannot be used; empty when it can
 };
 
 // Reads the settings file in that folder.
 Choice read(const QString& folder);
+
+// Reads the settings file at that path; a missing file chooses the file mode.
+Choice readFile(const QString& path);
 
 // Why a password file must not be used (missing, not a plain file, readable
 // by others than its owner); empty when it may.

@@ -169,13 +169,12 @@ Report copy(const QSqlDatabase& source, const QSqlDatabase& target)
     return report;
 }
 
-int runCommand(const QString& folder)
+int runCommand(const QString& file, const ConnectionSettings::Choice& choice)
 {
     const auto say = [](const QString& text) {
         std::printf("%s\n", qPrintable(text));
         std::fflush(stdout);
     };
-    const ConnectionSettings::Choice choice = ConnectionSettings::read(folder);
     if (!choice.error.isEmpty() || choice.mode != QLatin1String("wl")) {
         say(choice.error.isEmpty()
                 ? QStringLiteral("请先在设置文件 ") + ConnectionSettings::fileName() +
@@ -183,7 +182,6 @@ int runCommand(const QString& folder)
                 : choice.error);
         return 1;
     }
-    const QString file = folder + QStringLiteral("/exam.mdb");
     if (!QFileInfo(file).isFile()) {
         say(QStringLiteral("没有数据库文件：") + file);
         return 1;

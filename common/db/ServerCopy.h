@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/db/ConnectionSettings.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -22,9 +24,9 @@ struct Report
 // `target`, a server database that must hold no table yet.
 Report copy(const QSqlDatabase& source, const QSqlDatabase& target);
 
-// examadmin --copy-to-server: the file exam.mdb in `folder` into the server
-// that the settings file there names. Prints what it does; returns the
-// process's exit code.
-int runCommand(const QString& folder);
+// examadmin --copy-to-server: the database file `file` into the server that
+// the settings `choice` name. Prints what it does; returns the process's
+// exit code.
+int runCommand(const QString& file, const ConnectionSettings::Choice& choice);
 
 } // namespace ServerCopy

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/app/CommandLine.h"
 #include "common/app/ProcessValues.h"
 
 #include <QString>
@@ -31,6 +32,19 @@ inline QString modeText()
 {
     return ProcessValues::onServer() ? QStringLiteral(" 网络版   当前用户：")
                                      : QStringLiteral(" 单机版   当前用户：");
+}
+
+// The command line: the windows, or one of these options.
+inline CommandLine::Program commandLine()
+{
+    return {QStringLiteral("examadmin"),
+            QStringLiteral("Zelbrin 考试及学生档案管理系统的管理程序：考题、试卷、评卷、成绩、"
+                           "学生档案和教师帐号。"),
+            {{QStringLiteral("--demo"), QStringLiteral("打开演示学校的数据库（第一次使用时在用户"
+                                                       "数据文件夹里建立它）")},
+             {QStringLiteral("--copy-to-server"),
+              QStringLiteral("把数据库文件 exam.mdb 复制到设置文件 examdb.ini 指定的数据库服务器，"
+                             "不打开窗口")}}};
 }
 
 } // namespace AdminProgram

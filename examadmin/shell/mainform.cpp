@@ -291,10 +291,15 @@ void mainform::about_sytem_Click()
 
 QString mainform::helpIndexPath()
 {
-    const QString folder = helpFolderOverride().isEmpty() ? QCoreApplication::applicationDirPath() +
-                                                                QStringLiteral("/kaoshihelp")
-                                                          : helpFolderOverride();
-    return folder + QStringLiteral("/index.html");
+    if (!helpFolderOverride().isEmpty())
+        return helpFolderOverride() + QStringLiteral("/index.html");
+    // Beside the program in the build tree and a copied folder; an installed
+    // copy finds it among the system's shared files.
+    const QString program = QCoreApplication::applicationDirPath();
+    const QString beside = program + QStringLiteral("/kaoshihelp/index.html");
+    const QString installed = program + QStringLiteral("/../share/zelbrin/kaoshihelp/index.html");
+    return QFileInfo::exists(beside) || !QFileInfo::exists(installed) ? beside
+                                                                      : QDir::cleanPath(installed);
 }
 
 void mainform::setHelpFolder(const QString& folder)
