@@ -17,6 +17,7 @@
 #include <QtCharts/QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 namespace AnalysisCharts {
 namespace {
@@ -83,7 +84,8 @@ QChart* histogram(const PaperAnalysis::Result& r)
     series->append(set);
     series->setBarWidth(0.9);
     series->setLabelsVisible(true);
-    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+    set->setLabelColor(Qt::white);
     chart->addSeries(series);
     chart->legend()->hide();
 
@@ -135,8 +137,14 @@ QChart* facilityAndDiscrimination(const PaperAnalysis::Result& r)
     line->append(0, PaperAnalysis::kLowDiscrimination);
     line->append(1, PaperAnalysis::kLowDiscrimination);
 
+    // Ticks every 0.1 of facility and every 0.2 of discrimination.
     QValueAxis* x = valueAxis(QStringLiteral("得分率"), 0, 1);
-    QValueAxis* y = valueAxis(QStringLiteral("区分度"), std::floor(lowest * 5) / 5, 1);
+    x->setTickCount(11);
+    x->setLabelFormat(QStringLiteral("%.1f"));
+    const double bottom = std::floor(lowest * 5) / 5;
+    QValueAxis* y = valueAxis(QStringLiteral("区分度"), bottom, 1);
+    y->setTickCount(int(std::lround((1 - bottom) * 5)) + 1);
+    y->setLabelFormat(QStringLiteral("%.1f"));
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     for (QXYSeries* series : std::initializer_list<QXYSeries*>{line, sound, doubtful}) {
@@ -191,7 +199,10 @@ QImage picture(QChart* chart, const QSize& size)
     // The chart lays itself out on posted events.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents();
-    QImage image(size, QImage::Format_RGB32);
+    // Drawn at twice the size for a sharp print, with the chart's texts in
+    // proportion to the chart.
+    QImage image(size * 2, QImage::Format_RGB32);
+    image.setDevicePixelRatio(2);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);

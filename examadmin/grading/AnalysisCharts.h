@@ -21,7 +21,8 @@ QChart* facilityAndDiscrimination(const PaperAnalysis::Result& result);
 // and the median, and the class's mean as a point.
 QChart* classes(const PaperAnalysis::Result& result);
 
-// The chart drawn as a picture of that size in pixels (for printing).
+// The chart drawn as a picture (for printing): laid out at `size` and drawn
+// at twice as many pixels.
 QImage picture(QChart* chart, const QSize& size);
 
 } // namespace AnalysisCharts

@@ -9,8 +9,9 @@
 namespace AnalysisReport {
 namespace {
 
-// The charts at about 300 dots per inch of their 86 by 80 millimetres.
-const QSize kChartPixels(1000, 930);
+// The charts laid out at about 150 dots per inch of their 86 by 80
+// millimetres, so that their texts print at about the size of the table's.
+const QSize kChartPixels(510, 470);
 
 QImage pictureOf(QChart* chart)
 {

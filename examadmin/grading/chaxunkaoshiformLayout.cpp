@@ -162,5 +162,5 @@ void chaxunkaoshiform::buildLayout()
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(DataGrid1, 1);
-    resize(1060, 680);
+    resize(1000, 680);
 }

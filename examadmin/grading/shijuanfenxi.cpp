@@ -82,8 +82,8 @@ QString shijuanfenxi::reportTitle() const
 void shijuanfenxi::showFigures()
 {
     const auto figures = AnalysisText::paperFigures(m_result);
-    for (int i = 0; i < figures.size() && i < tongji.size(); ++i)
-        tongji.at(i)->setText(figures.at(i).second);
+    for (int i = 1; i < figures.size() && i <= tongji.size(); ++i)
+        tongji.at(i - 1)->setText(figures.at(i).second);
 }
 
 void shijuanfenxi::showQuestions()
@@ -101,7 +101,6 @@ void shijuanfenxi::showQuestions()
             fenxibiao->setItem(i, c, item);
         }
     }
-    fenxibiao->resizeColumnsToContents();
 }
 
 void shijuanfenxi::showChoices()
@@ -127,7 +126,6 @@ void shijuanfenxi::showChoices()
         xuanzebiao->setItem(row, 8, cell(QString::number(q.unanswered), true));
         xuanzebiao->setItem(row, 9, cell(AnalysisText::rightChoices(q), false));
     }
-    xuanzebiao->resizeColumnsToContents();
 }
 
 void shijuanfenxi::showCharts()

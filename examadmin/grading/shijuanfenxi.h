@@ -31,8 +31,9 @@ public:
 
     QLineEdit* shitimuluid = nullptr;  // 试卷号, read-only
     QLineEdit* shitimiaoshu = nullptr; // 试卷描述, read-only
-    // The figures, one value label each (objectName: figure0, figure1, ...),
-    // in the order AnalysisText::paperFigures gives them.
+    // The figures after the paper's number, one value label each, in the
+    // order AnalysisText::paperFigures gives them (objectName: figure1,
+    // figure2, ... by that order).
     QList<QLabel*> tongji;
     QTabWidget* fenxiye = nullptr;
     QTableWidget* fenxibiao = nullptr;  // the questions

@@ -27,7 +27,7 @@ QTableWidget* table(QWidget* parent, const char* name, const QStringList& headin
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setAlternatingRowColors(false);
-    t->horizontalHeader()->setStretchLastSection(true);
+    t->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     return t;
 }
 
@@ -46,33 +46,37 @@ void shijuanfenxi::buildLayout()
     shitimuluid = new QLineEdit(this);
     shitimuluid->setObjectName(QStringLiteral("shitimuluid"));
     shitimuluid->setReadOnly(true);
-    shitimuluid->hide();
+    shitimuluid->setMinimumWidth(180);
     shitimiaoshu = new QLineEdit(this);
     shitimiaoshu->setObjectName(QStringLiteral("shitimiaoshu"));
     shitimiaoshu->setReadOnly(true);
     auto* top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("试卷号："), this));
+    top->addWidget(shitimuluid);
+    top->addSpacing(12);
     top->addWidget(new QLabel(QStringLiteral("试卷描述："), this));
     top->addWidget(shitimiaoshu, 1);
 
-    // The figures, five pairs of caption and value to a line.
+    // The figures after the paper's number, four pairs of caption and value
+    // to a line.
     auto* figures = new QGroupBox(QStringLiteral("试卷统计"), this);
     figures->setObjectName(QStringLiteral("Frame1"));
     auto* grid = new QGridLayout(figures);
     const auto captions = AnalysisText::paperFigures({});
-    for (int i = 0; i < captions.size(); ++i) {
+    for (int i = 1; i < captions.size(); ++i) {
         auto* caption = new QLabel(captions.at(i).first + QStringLiteral("："), figures);
         caption->setObjectName(QStringLiteral("caption%1").arg(i));
         auto* value = new QLabel(figures);
         value->setObjectName(QStringLiteral("figure%1").arg(i));
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         value->setMinimumWidth(60);
-        const int row = i / 5;
-        const int col = (i % 5) * 2;
+        const int row = (i - 1) / 4;
+        const int col = ((i - 1) % 4) * 2;
         grid->addWidget(caption, row, col, Qt::AlignRight);
         grid->addWidget(value, row, col + 1);
         tongji << value;
     }
-    for (int col = 1; col < 10; col += 2)
+    for (int col = 1; col < 8; col += 2)
         grid->setColumnStretch(col, 1);
 
     fenxibiao = table(this, "fenxibiao", AnalysisText::questionHeadings());
