@@ -144,13 +144,11 @@ std::optional<Group> lowerGroup(const QVector<double>& sortedTotals)
     return groupOf(sortedTotals, false);
 }
 
-std::optional<double> groupMean(const Group& group, double beyondSum, double beyondCount,
-                                double atSum, double atCount)
+std::optional<double> weightedMean(double weightedSum, double weights)
 {
-    const double places = beyondCount + group.weightAtCut * atCount;
-    if (places <= 0)
+    if (weights <= 0)
         return std::nullopt;
-    return (beyondSum + group.weightAtCut * atSum) / places;
+    return weightedSum / weights;
 }
 
 Bins binsFor(double lowest, double highest)

@@ -66,10 +66,10 @@ int groupSize(int attempts);
 std::optional<Group> upperGroup(const QVector<double>& sortedTotals);
 std::optional<Group> lowerGroup(const QVector<double>& sortedTotals);
 
-// A question's mean score within a group, from the scores of the attempts
-// beyond the cut (their sum and number) and at the cut.
-std::optional<double> groupMean(const Group& group, double beyondSum, double beyondCount,
-                                double atSum, double atCount);
+// A question's mean score within a group: the sum of its scores, each
+// weighed by its attempt's share of the group, over the sum of the shares;
+// none when the group holds none of them.
+std::optional<double> weightedMean(double weightedSum, double weights);
 
 // The bins of a histogram of totals: `count` bins of `width` from `start`.
 struct Bins

@@ -1,5 +1,7 @@
 #include "examadmin/grading/PaperAnalysis.h"
 
+#include "common/db/Database.h"
+#include "common/db/Dialect.h"
 #include "common/db/Recordset.h"
 
 #include <QCollator>
@@ -13,8 +15,9 @@ namespace {
 
 using namespace AnalysisMath;
 
-// A question score as the attempt's total counts it: empty is 0.
-const QString kScore = QStringLiteral("coalesce(j.zongdefen, 0.0)");
+// A question's score. An empty one adds nothing to a sum, as a 0 would;
+// it still counts as an attempt at the question.
+const QString kScore = QStringLiteral("j.zongdefen");
 
 QString sixOf(const QString& pattern, const QString& joiner)
 {
@@ -30,57 +33,60 @@ QString sixOf(const QString& pattern, const QString& joiner)
 QString handedInAttempts(const QString& results)
 {
     return QStringLiteral("select r.id as attempt, r.kaoshirenbanji as banji, "
-                          "r.shifoupingjuan as graded, sum(") +
-           kScore + QStringLiteral(") as total from (") + results +
+                          "r.shifoupingjuan as graded, coalesce(sum(") +
+           kScore + QStringLiteral("), 0.0) as total from (") + results +
            QStringLiteral(") r inner join kaoshijilu j on j.kaoshiID = r.id "
                           "where r.shitimuluid = ? "
                           "group by r.id, r.kaoshirenbanji, r.shifoupingjuan, r.kaoshichengji "
                           // Not handed in: score 0, never graded, and the question
                           // scores still the full ones the attempt began with.
                           "having coalesce(r.shifoupingjuan, '') = '是' "
-                          "or coalesce(r.kaoshichengji, 0.0) <> 0 or abs(sum(") +
-           kScore + QStringLiteral(")) < 0.0000001");
+                          "or coalesce(r.kaoshichengji, 0.0) <> 0 or abs(coalesce(sum(") +
+           kScore + QStringLiteral("), 0.0)) < 0.0000001");
 }
 
 // The per-question sums over the handed-in attempts, in paper order, with
-// the question's type, offered choices and full score in the paper. Its
-// values: the four cuts of the groups (upper above, upper at from, to,
-// lower below, lower at from, to), the results' values, the paper twice.
+// the question's type, offered choices, right choices and full score (the
+// paper's, or the bank's for a question no longer in the paper). A group's
+// sums weigh each score by the attempt's share of the group. Its values:
+// the upper group's cut above, cut below and weight at the cut (twice), the
+// lower group's likewise, the results' values, the paper twice.
 QString questionSums(const QString& results)
 {
     const QString x = kScore;
-    const QString t = QStringLiteral("t.total");
+    const QString weight = Dialect::typedValue(Db::SharedConnection(), Schema::Kind::Number);
+    const QString upper =
+        QStringLiteral("case when t.total > ? then 1.0 when t.total >= ? then %1 else 0.0 end")
+            .arg(weight);
+    const QString lower =
+        QStringLiteral("case when t.total < ? then 1.0 when t.total <= ? then %1 else 0.0 end")
+            .arg(weight);
     const QString sums =
         QStringLiteral("select j.shitiid as shitiid, min(j.paixu) as paixu, count(*) as n, ") +
-        QStringLiteral("sum(%1) as sx, sum(%1 * %1) as sxx, sum(%1 * %2) as sxt, "
-                       "sum(%2) as st, sum(%2 * %2) as stt, min(%1) as lo, max(%1) as hi, ")
-            .arg(x, t) +
-        QStringLiteral("sum(case when %2 > ? then %1 else 0.0 end) as upsum, "
-                       "sum(case when %2 > ? then 1 else 0 end) as upn, "
-                       "sum(case when %2 between ? and ? then %1 else 0.0 end) as upatsum, "
-                       "sum(case when %2 between ? and ? then 1 else 0 end) as upatn, "
-                       "sum(case when %2 < ? then %1 else 0.0 end) as lowsum, "
-                       "sum(case when %2 < ? then 1 else 0 end) as lown, "
-                       "sum(case when %2 between ? and ? then %1 else 0.0 end) as lowatsum, "
-                       "sum(case when %2 between ? and ? then 1 else 0 end) as lowatn, ")
-            .arg(x, t) +
+        QStringLiteral("sum(%1) as sx, sum(%1 * %1) as sxx, sum(%1 * t.total) as sxt, "
+                       "sum(t.total) as st, sum(t.total * t.total) as stt, min(%1) as lo, "
+                       "max(%1) as hi, ")
+            .arg(x) +
+        QStringLiteral("sum(%1 * (%2)) as upsum, sum(%2) as upn, sum(%1 * (%3)) as lowsum, "
+                       "sum(%3) as lown, ")
+            .arg(x, upper, lower) +
         sixOf(QStringLiteral("sum(j.xuanze%1) as chose%1"), QStringLiteral(", ")) +
         QStringLiteral(", sum(case when ") +
         sixOf(QStringLiteral("coalesce(j.xuanze%1, 0)"), QStringLiteral(" + ")) +
-        QStringLiteral(" = 0 then 1 else 0 end) as unanswered, ") +
-        sixOf(QStringLiteral("max(j.shifouzhengque%1) as right%1"), QStringLiteral(", ")) +
-        QStringLiteral(", max(j.meigexuanzedefen * (") +
-        sixOf(QStringLiteral("coalesce(j.shifouzhengque%1, 0)"), QStringLiteral(" + ")) +
-        QStringLiteral(")) as rulefull from kaoshijilu j inner join (") +
+        QStringLiteral(" = 0 then 1 else 0 end) as unanswered from kaoshijilu j inner join (") +
         handedInAttempts(results) +
         QStringLiteral(") t on j.kaoshiID = t.attempt group by j.shitiid");
     return QStringLiteral("select q.*, s.shitileixing, ") +
            sixOf(QStringLiteral("s.xuanze%1youxiao as offered%1"), QStringLiteral(", ")) +
-           QStringLiteral(", m.manfen from (") + sums +
+           QStringLiteral(", ") +
+           sixOf(QStringLiteral("coalesce(m.right%1, s.shifouzhengque%1) as right%1"),
+                 QStringLiteral(", ")) +
+           QStringLiteral(", coalesce(m.manfen, s.zongdefen) as manfen from (") + sums +
            QStringLiteral(") q left join shiti s on s.id = q.shitiid "
-                          "left join (select shitiid, max(zongdefen) as manfen from shijuan "
-                          "where shitimuluid = ? group by shitiid) m on m.shitiid = q.shitiid "
-                          "order by q.paixu, q.shitiid");
+                          "left join (select shitiid, max(zongdefen) as manfen, ") +
+           sixOf(QStringLiteral("max(shifouzhengque%1) as right%1"), QStringLiteral(", ")) +
+           QStringLiteral(" from shijuan where shitimuluid = ? group by shitiid) m "
+                          "on m.shitiid = q.shitiid order by q.paixu, q.shitiid");
 }
 
 double number(const Recordset& rs, int row, const char* column)
@@ -133,20 +139,20 @@ QVector<ClassFigures> classesOf(const QVector<Attempt>& attempts)
     return classes;
 }
 
-// The cut values of the two groups as the question sums bind them; a
-// group that cannot be formed binds cuts no total reaches.
-QVariantList cutValues(const std::optional<Group>& upper, const std::optional<Group>& lower)
+// The values of the two groups as the question sums bind them; a group
+// that cannot be formed weighs every attempt 0.
+QVariantList groupValues(const std::optional<Group>& upper, const std::optional<Group>& lower)
 {
-    const double never = 1e300;
-    const double u = upper ? upper->cut : never;
-    const double l = lower ? lower->cut : -never;
-    return {u + kSameTotal, u + kSameTotal, u - kSameTotal, u + kSameTotal,
-            u - kSameTotal, u + kSameTotal, l - kSameTotal, l - kSameTotal,
-            l - kSameTotal, l + kSameTotal, l - kSameTotal, l + kSameTotal};
+    const QVariantList high =
+        upper ? QVariantList{upper->cut + kSameTotal, upper->cut - kSameTotal, upper->weightAtCut}
+              : QVariantList{1e300, 1e300, 0.0};
+    const QVariantList low =
+        lower ? QVariantList{lower->cut - kSameTotal, lower->cut + kSameTotal, lower->weightAtCut}
+              : QVariantList{-1e300, -1e300, 0.0};
+    return high + high + low + low;
 }
 
-Question questionOf(const Recordset& rs, int row, const std::optional<Group>& upper,
-                    const std::optional<Group>& lower)
+Question questionOf(const Recordset& rs, int row)
 {
     Question q;
     q.shitiid = text(rs, row, "shitiid");
@@ -154,8 +160,6 @@ Question questionOf(const Recordset& rs, int row, const std::optional<Group>& up
     q.type = text(rs, row, "shitileixing");
     if (!isNull(rs, row, "manfen"))
         q.fullMarks = number(rs, row, "manfen");
-    else if (number(rs, row, "rulefull") > 0)
-        q.fullMarks = number(rs, row, "rulefull");
 
     const double n = number(rs, row, "n");
     const double sx = number(rs, row, "sx");
@@ -168,11 +172,9 @@ Question questionOf(const Recordset& rs, int row, const std::optional<Group>& up
     const bool marked = q.fullMarks && *q.fullMarks > 0;
     if (marked)
         q.facility = q.mean / *q.fullMarks;
-    if (marked && upper && lower) {
-        const auto high = groupMean(*upper, number(rs, row, "upsum"), number(rs, row, "upn"),
-                                    number(rs, row, "upatsum"), number(rs, row, "upatn"));
-        const auto low = groupMean(*lower, number(rs, row, "lowsum"), number(rs, row, "lown"),
-                                   number(rs, row, "lowatsum"), number(rs, row, "lowatn"));
+    if (marked) {
+        const auto high = weightedMean(number(rs, row, "upsum"), number(rs, row, "upn"));
+        const auto low = weightedMean(number(rs, row, "lowsum"), number(rs, row, "lown"));
         if (high && low)
             q.upperLower = (*high - *low) / *q.fullMarks;
     }
@@ -285,10 +287,10 @@ Result analyse(const QString& paper, const QString& results, const QVariantList&
     const std::optional<Group> upper = upperGroup(r.totals);
     const std::optional<Group> lower = lowerGroup(r.totals);
     const RecordsetPtr sums = OpenRecordset(
-        questionSums(results), cutValues(upper, lower) + ofPaper + QVariantList{paper});
+        questionSums(results), groupValues(upper, lower) + ofPaper + QVariantList{paper});
     double questionVariances = 0;
     for (int row = 0; row < sums->RecordCount(); ++row) {
-        const Question q = questionOf(*sums, row, upper, lower);
+        const Question q = questionOf(*sums, row);
         if (q.fullMarks)
             r.fullMarks += *q.fullMarks;
         if (q.sd)

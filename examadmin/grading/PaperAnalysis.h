@@ -33,7 +33,7 @@ struct Question
     QString shitiid;
     double paixu = 0;
     QString type;                    // shitileixing; empty when the question is gone from the bank
-    std::optional<double> fullMarks; // the paper's full score of the question
+    std::optional<double> fullMarks; // the paper's full score (the bank's when no longer in it)
     int attempts = 0;
     double mean = 0;
     std::optional<double> sd;
@@ -43,8 +43,8 @@ struct Question
 
     bool isChoice() const;
     // For choice questions: which choices the question offers, which are
-    // right (in the answer rows the attempts were scored with), how many
-    // attempts ticked each, and how many ticked none.
+    // right (in the paper, or in the bank for a question no longer in the
+    // paper), how many attempts ticked each, and how many ticked none.
     std::array<bool, 6> offered{};
     std::array<bool, 6> correct{};
     std::array<int, 6> chosen{};
