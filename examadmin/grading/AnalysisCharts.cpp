@@ -44,10 +44,19 @@ QValueAxis* valueAxis(const QString& title, double low, double high)
     return axis;
 }
 
+// A band is labelled by its lowest total; the axis says how wide it is.
 QString bandLabel(const AnalysisMath::Bins& bins, int bin)
 {
-    const double from = bins.start + bin * bins.width;
-    return QStringLiteral("%1–%2").arg(from).arg(from + bins.width);
+    return QString::number(bins.start + bin * bins.width);
+}
+
+// Ticks every `step` from 0, so that 0 is a tick of its own.
+void tickEvery(QValueAxis* axis, double step)
+{
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    axis->setTickInterval(step);
+    axis->setLabelFormat(QStringLiteral("%.1f"));
 }
 
 // The question numbers beside their points, moved whenever the plot
@@ -91,7 +100,7 @@ QChart* histogram(const PaperAnalysis::Result& r)
 
     auto* x = new QBarCategoryAxis;
     x->append(bands);
-    x->setTitleText(QStringLiteral("总分"));
+    x->setTitleText(QStringLiteral("总分（每段%1分，标出每段的最低分）").arg(r.bins.width));
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     QValueAxis* y = valueAxis(QStringLiteral("人数"), 0, most * 1.15);
@@ -139,12 +148,9 @@ QChart* facilityAndDiscrimination(const PaperAnalysis::Result& r)
 
     // Ticks every 0.1 of facility and every 0.2 of discrimination.
     QValueAxis* x = valueAxis(QStringLiteral("得分率"), 0, 1);
-    x->setTickCount(11);
-    x->setLabelFormat(QStringLiteral("%.1f"));
-    const double bottom = std::floor(lowest * 5) / 5;
-    QValueAxis* y = valueAxis(QStringLiteral("区分度"), bottom, 1);
-    y->setTickCount(int(std::lround((1 - bottom) * 5)) + 1);
-    y->setLabelFormat(QStringLiteral("%.1f"));
+    tickEvery(x, 0.1);
+    QValueAxis* y = valueAxis(QStringLiteral("区分度"), std::floor(lowest * 5) / 5, 1);
+    tickEvery(y, 0.2);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     for (QXYSeries* series : std::initializer_list<QXYSeries*>{line, sound, doubtful}) {
