@@ -137,7 +137,7 @@ ExamAttempt::Admission ExamAttempt::start(const QDateTime& now)
             // same second; on the server two such starts can wait for each
             // other, and the server then breaks one off. Nothing of it was
             // written: it starts again.
-            if (round < kStartRounds && Dialect::isPassingConflict(e.reason()))
+            if (round < kStartRounds && e.kind() == DbError::Kind::Conflict)
                 continue;
             // Another machine admitted the same student to the same paper in
             // the same moment: the database's key refused this second attempt.

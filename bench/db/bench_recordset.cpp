@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlQuery>
+
+#include "bench/PlainStatements.h"
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
@@ -56,19 +58,18 @@ void writeThroughRecordset(int round)
     transaction.commit();
 }
 
-void writeThroughQtSql(int round)
+void writeThroughQtSql(PlainStatements& prepared, int round)
 {
     Db::Transaction transaction;
     QSqlQuery& q =
-        Db::prepared(Db::SharedConnection(),
-                     QStringLiteral("INSERT INTO kaoshijilu (id, kaoshiID, studentid, shitimuluid, "
-                                    "shitiid, paixu, timushuoming, "
-                                    "meigexuanzedefen, meigecuowujianfen, shifouzhengque1, "
-                                    "shifouzhengque2, shifouzhengque3, "
-                                    "shifouzhengque4, shifouzhengque5, shifouzhengque6, zongdefen, "
-                                    "xuanze1, xuanze2, xuanze3, "
-                                    "xuanze4, xuanze5, xuanze6, wendatidaan) "
-                                    "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        prepared(QStringLiteral("INSERT INTO kaoshijilu (id, kaoshiID, studentid, shitimuluid, "
+                                "shitiid, paixu, timushuoming, "
+                                "meigexuanzedefen, meigecuowujianfen, shifouzhengque1, "
+                                "shifouzhengque2, shifouzhengque3, "
+                                "shifouzhengque4, shifouzhengque5, shifouzhengque6, zongdefen, "
+                                "xuanze1, xuanze2, xuanze3, "
+                                "xuanze4, xuanze5, xuanze6, wendatidaan) "
+                                "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     for (int i = 0; i < kRows; ++i) {
         q.addBindValue(NewId());
         q.addBindValue(QStringLiteral("qt%1").arg(round));
@@ -144,6 +145,7 @@ void benchWrites(const QString& folder)
     std::vector<double> theirs;
     std::vector<double> ratios;
     std::vector<double> qtsql;
+    PlainStatements statements(Db::SharedConnection());
     for (int round = 0; round < kRounds; ++round) {
         QElapsedTimer t;
         t.start();
@@ -153,7 +155,7 @@ void benchWrites(const QString& folder)
         writeThroughSqlite(plain, round);
         const double b = double(t.nsecsElapsed()) / 1e6;
         t.restart();
-        writeThroughQtSql(round);
+        writeThroughQtSql(statements, round);
         qtsql.push_back(double(t.nsecsElapsed()) / 1e6);
         if (round < 5)
             continue; // warm-up
@@ -162,6 +164,7 @@ void benchWrites(const QString& folder)
         ratios.push_back(a / b);
     }
     sqlite3_close(plain);
+    statements = PlainStatements(QSqlDatabase());
     Db::closeShared();
     std::printf("answer rows: %d rows in one transaction, %d rounds\n", kRows, kRounds - 5);
     std::printf("  record set            median %8.3f ms\n", median(ours));

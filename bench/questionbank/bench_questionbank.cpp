@@ -32,6 +32,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
+
+#include "bench/PlainStatements.h"
 #include <QTemporaryDir>
 #include <QTextCursor>
 
@@ -52,26 +54,25 @@ void report(const char* what, const Timings& t)
 
 // The plain side of one move: the question row with its text and the
 // membership row written, the next question's text read.
-void plainMove(const QString& questionId, const QString& memberId, const QByteArray& rtf,
-               const QString& nextQuestion)
+void plainMove(PlainStatements& prepared, const QString& questionId, const QString& memberId,
+               const QByteArray& rtf, const QString& nextQuestion)
 {
     const QSqlDatabase db = Db::SharedConnection();
     {
         Db::Transaction step(db);
-        QSqlQuery& q = Db::prepared(db, QStringLiteral("UPDATE shiti SET shitineirong = ?, "
-                                                       "ceshizhishidian = ? WHERE id = ?"));
+        QSqlQuery& q = prepared(QStringLiteral("UPDATE shiti SET shitineirong = ?, "
+                                               "ceshizhishidian = ? WHERE id = ?"));
         q.addBindValue(rtf);
         q.addBindValue(QStringLiteral("plain"));
         q.addBindValue(questionId);
         q.exec();
-        QSqlQuery& m =
-            Db::prepared(db, QStringLiteral("UPDATE shijuan SET timushuoming = ? WHERE id = ?"));
+        QSqlQuery& m = prepared(QStringLiteral("UPDATE shijuan SET timushuoming = ? WHERE id = ?"));
         m.addBindValue(QStringLiteral("plain"));
         m.addBindValue(memberId);
         m.exec();
         step.commit();
     }
-    QSqlQuery& r = Db::prepared(db, QStringLiteral("SELECT * FROM shiti WHERE id = ?"));
+    QSqlQuery& r = prepared(QStringLiteral("SELECT * FROM shiti WHERE id = ?"));
     r.addBindValue(nextQuestion);
     r.exec();
     r.next();
@@ -111,6 +112,7 @@ void editorMoves(int moves)
     }
     RecordsetPtr members = OpenRecordset(
         QStringLiteral("select * from shijuan where shitimuluid = ? order by paixu"), {kPaper});
+    PlainStatements statements(Db::SharedConnection());
     for (int i = 0; i < moves && i + 1 < members->RecordCount(); ++i) {
         members->moveTo(i);
         const QString question = members->Fields(QStringLiteral("shitiid")).toString();
@@ -122,9 +124,11 @@ void editorMoves(int moves)
         const QString next = members->Fields(QStringLiteral("shitiid")).toString();
         members->moveTo(i);
         Stopwatch s;
-        plainMove(question, members->Fields(QStringLiteral("id")).toString(), rtf, next);
+        plainMove(statements, question, members->Fields(QStringLiteral("id")).toString(), rtf,
+                  next);
         plain.add(s);
     }
+    statements = PlainStatements(QSqlDatabase());
     report("editor: change, 下一题 (save + show next)", editor);
     report("plain: same two writes + next text read", plain);
     std::printf("  goal: editor median under 50 ms -> %s\n",

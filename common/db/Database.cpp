@@ -1,16 +1,14 @@
 #include "common/db/Database.h"
 
+#include "common/db/Connection.h"
 #include "common/db/DbError.h"
 #include "common/db/Dialect.h"
 #include "common/db/Migrations.h"
-#include "common/db/SqliteWrites.h"
 #include "common/util/FileSystemKind.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QSqlDriver>
 #include <QSqlError>
 
 #include <unistd.h>
@@ -22,38 +20,6 @@ namespace Db {
 namespace {
 
 const QString kShared = QStringLiteral("SharedConnection");
-
-QString& sharedPath()
-{
-    static QString path;
-    return path;
-}
-
-// Prepared statements per connection name, then per SQL text.
-QHash<QString, QHash<QString, QSqlQuery>>& statementCache()
-{
-    static QHash<QString, QHash<QString, QSqlQuery>> cache;
-    return cache;
-}
-
-// Table columns per connection name, then per lower-case table name.
-QHash<QString, QHash<QString, QSqlRecord>>& recordCache()
-{
-    static QHash<QString, QHash<QString, QSqlRecord>> cache;
-    return cache;
-}
-
-bool& sharedOnNetwork()
-{
-    static bool onNetwork = false;
-    return onNetwork;
-}
-
-QHash<QString, int>& transactionDepth()
-{
-    static QHash<QString, int> depth;
-    return depth;
-}
 
 // A user-facing reason for a failure to open or read the file.
 QString describe(const QSqlError& error)
@@ -70,14 +36,25 @@ QString describe(const QSqlError& error)
     return text;
 }
 
+// The same for a statement the file refused.
+QString describe(const StatementResult& result)
+{
+    if (result.kind == DbError::Kind::Busy)
+        return QStringLiteral("数据库被其他程序锁定（") + result.error + QStringLiteral("）");
+    if (result.error.contains(QLatin1String("not a database")))
+        return QStringLiteral("文件不是数据库，或已经损坏（") + result.error + QStringLiteral("）");
+    if (result.error.contains(QLatin1String("unable to open")))
+        return QStringLiteral("无法打开数据库文件（") + result.error + QStringLiteral("）");
+    return result.error;
+}
+
 void dropConnection(const QString& name)
 {
-    statementCache().remove(name);
-    recordCache().remove(name);
-    transactionDepth().remove(name);
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
-        SqliteWrites::forget(db);
+        // Every statement goes before the database closes.
+        if (Connection* connection = Connection::find(db))
+            connection->close();
         if (db.isOpen())
             db.close();
     }
@@ -98,22 +75,25 @@ QString connect(const QString& name, const QString& filePath, const OpenOptions&
         dropConnection(name);
         return reason;
     }
-    QSqlQuery q(db);
+    Connection& connection = Connection::of(db);
     // The first read of the file tells a database from any other file and a
     // locked file from a free one. WAL's shared memory works only among
     // programs on one machine: a file on a network file system keeps the
     // rollback journal.
     const bool onNetwork = FileSystemKind::isOnNetwork(filePath);
-    if (!q.exec(onNetwork ? QStringLiteral("PRAGMA journal_mode=DELETE")
-                          : QStringLiteral("PRAGMA journal_mode=WAL")) ||
-        !q.next()) {
-        const QString reason = describe(q.lastError());
-        q = QSqlQuery();
+    connection.setFile(QFileInfo(filePath).absoluteFilePath(), onNetwork);
+    ResultRows rows;
+    const StatementResult mode =
+        connection.run(onNetwork ? QStringLiteral("PRAGMA journal_mode=DELETE")
+                                 : QStringLiteral("PRAGMA journal_mode=WAL"),
+                       {}, &rows);
+    if (!mode.ok || rows.rows.isEmpty()) {
+        const QString reason = describe(mode);
         db = QSqlDatabase();
         dropConnection(name);
         return reason;
     }
-    q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    connection.run(QStringLiteral("PRAGMA synchronous=FULL"), {});
     return {};
 }
 
@@ -203,7 +183,10 @@ QString openNamed(const QString& connectionName, const QString& filePath,
     try {
         reason = bringUpToDate(db, false);
     } catch (const DbError& e) {
-        reason = describe(QSqlError(QString(), e.reason()));
+        StatementResult failed;
+        failed.kind = e.kind();
+        failed.error = e.reason();
+        reason = describe(failed);
     }
     if (!reason.isEmpty()) {
         db = QSqlDatabase();
@@ -214,10 +197,7 @@ QString openNamed(const QString& connectionName, const QString& filePath,
 
 QString openShared(const QString& filePath, const OpenOptions& options)
 {
-    const QString reason = openNamed(kShared, filePath, options);
-    sharedPath() = reason.isEmpty() ? QFileInfo(filePath).absoluteFilePath() : QString();
-    sharedOnNetwork() = reason.isEmpty() && FileSystemKind::isOnNetwork(filePath);
-    return reason;
+    return openNamed(kShared, filePath, options);
 }
 
 QString openNamedServer(const QString& connectionName, const ConnectionSettings::Server& server,
@@ -255,14 +235,17 @@ QString openNamedServer(const QString& connectionName, const ConnectionSettings:
 
 QString openSharedServer(const ConnectionSettings::Server& server, const OpenOptions& options)
 {
-    sharedPath().clear();
-    sharedOnNetwork() = false;
-    return openNamedServer(kShared, server, options);
+    const QString reason = openNamedServer(kShared, server, options);
+    // The programs of a room draw their new ids from ranges of their own.
+    if (reason.isEmpty())
+        Connection::of(SharedConnection()).serveIds();
+    return reason;
 }
 
 bool sharedFileOnNetwork()
 {
-    return sharedOnNetwork();
+    const Connection* connection = Connection::find(SharedConnection());
+    return connection && connection->fileOnNetwork();
 }
 
 QSqlDatabase SharedConnection()
@@ -279,8 +262,6 @@ void closeShared()
 {
     if (QSqlDatabase::contains(kShared))
         dropConnection(kShared);
-    sharedPath().clear();
-    sharedOnNetwork() = false;
 }
 
 void closeNamed(const QString& connectionName)
@@ -291,72 +272,13 @@ void closeNamed(const QString& connectionName)
 
 QString sharedFilePath()
 {
-    return sharedPath();
-}
-
-QSqlQuery& prepared(const QSqlDatabase& db, const QString& sql)
-{
-    auto& perConnection = statementCache()[db.connectionName()];
-    auto it = perConnection.find(sql);
-    if (it == perConnection.end()) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true); // rows are read once, never kept twice
-        if (!q.prepare(sql))
-            throw DbError(DbError::tableOf(sql), q.lastError().text(), sql);
-        it = perConnection.insert(sql, q);
-    }
-    return it.value();
-}
-
-void bindWritten(QSqlQuery& q, const QVariantList& values)
-{
-    for (const QVariant& v : values) {
-        if (v.typeId() == QMetaType::QString &&
-            static_cast<const QString*>(v.constData())->isNull())
-            q.addBindValue(QString(QLatin1String("")));
-        else
-            q.addBindValue(v);
-    }
-}
-
-QSqlRecord tableRecord(const QSqlDatabase& db, const QString& table)
-{
-    auto& perConnection = recordCache()[db.connectionName()];
-    const QString key = table.toLower();
-    auto it = perConnection.constFind(key);
-    if (it != perConnection.constEnd())
-        return it.value();
-    const QSqlRecord record = db.record(table);
-    if (!record.isEmpty())
-        perConnection.insert(key, record);
-    return record;
+    const Connection* connection = Connection::find(SharedConnection());
+    return connection ? connection->filePath() : QString();
 }
 
 void exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
-    // On the database file a statement goes straight through SQLite and is
-    // prepared once: the BEGIN and COMMIT around every start and hand-in of
-    // an exam are among them.
-    if (SqliteWrites::available(db)) {
-        const SqliteWrites::Result result = SqliteWrites::run(db, sql, values);
-        if (!result.ok)
-            throw DbError(DbError::tableOf(sql), result.error, sql);
-        return;
-    }
-    QSqlQuery q(db);
-    // A statement without values runs as it stands: the server cannot
-    // prepare transaction control or table definitions.
-    if (values.isEmpty()) {
-        if (!q.exec(sql))
-            throw DbError(DbError::tableOf(sql), q.lastError().text(), sql);
-        return;
-    }
-    if (!q.prepare(sql))
-        throw DbError(DbError::tableOf(sql), q.lastError().text(), sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw DbError(DbError::tableOf(sql), q.lastError().text(), sql);
+    Connection::of(db).exec(sql, values);
 }
 
 void exec(const QString& sql, const QVariantList& values)
@@ -366,19 +288,7 @@ void exec(const QString& sql, const QVariantList& values)
 
 QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
-    // Checks such as "has this student sat the paper" run at every start:
-    // the statement is prepared once.
-    QSqlQuery& q = prepared(db, sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        const QString reason = q.lastError().text();
-        q.finish();
-        throw DbError(DbError::tableOf(sql), reason, sql);
-    }
-    const QVariant value = q.next() ? q.value(0) : QVariant();
-    q.finish();
-    return value;
+    return Connection::of(db).scalar(sql, values);
 }
 
 QVariant scalar(const QString& sql, const QVariantList& values)
@@ -388,40 +298,31 @@ QVariant scalar(const QString& sql, const QVariantList& values)
 
 bool inTransaction(const QSqlDatabase& db)
 {
-    return transactionDepth().value(db.connectionName()) > 0;
+    const Connection* connection = Connection::find(db);
+    return connection && connection->inTransaction();
 }
 
 Transaction::Transaction(const QSqlDatabase& db) : m_db(db)
 {
-    int& depth = transactionDepth()[db.connectionName()];
-    m_outermost = depth == 0;
-    if (m_outermost) {
-        exec(m_db, Dialect::beginStatement(m_db));
-    }
-    ++depth;
+    Connection::of(m_db).begin();
 }
 
 Transaction::~Transaction()
 {
-    if (!m_done) {
-        --transactionDepth()[m_db.connectionName()];
-        if (m_outermost) {
-            QSqlQuery q(m_db);
-            q.exec(QStringLiteral("ROLLBACK"));
-        }
-    }
+    if (m_done)
+        return;
+    if (Connection* connection = Connection::find(m_db))
+        connection->rollback();
 }
 
 void Transaction::commit()
 {
     if (m_done)
         return;
-    // A COMMIT the database refuses leaves the transaction open: the error
-    // goes to the caller and the destructor rolls everything back.
-    if (m_outermost)
-        exec(m_db, QStringLiteral("COMMIT"));
+    // A commit that fails leaves this transaction open: the error goes to
+    // the caller and the destructor rolls everything back.
+    Connection::of(m_db).commit();
     m_done = true;
-    --transactionDepth()[m_db.connectionName()];
 }
 
 } // namespace Db

@@ -3,8 +3,6 @@
 #include "common/db/ConnectionSettings.h"
 
 #include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QString>
 #include <QVariantList>
 
@@ -54,21 +52,9 @@ void closeNamed(const QString& connectionName);
 // The file behind SharedConnection; empty on a server.
 QString sharedFilePath();
 
-// A prepared statement for this SQL text on that connection, reused across
-// calls so that repeated writes do not prepare the text again.
-QSqlQuery& prepared(const QSqlDatabase& db, const QString& sql);
-
-// Binds the values a record set writes to the statement's placeholders in order. An
-// empty text stays an empty text, as the embedded file's own writes keep it
-// (Qt's server driver would otherwise send a text without characters as Null).
-void bindWritten(QSqlQuery& q, const QVariantList& values);
-
-// The columns of a table, read once per connection: tables change only
-// when the schema is migrated, at start-up.
-QSqlRecord tableRecord(const QSqlDatabase& db, const QString& table);
-
-// Runs a statement with bound values; a failure throws DbError naming the
-// statement's table.
+// Runs a statement with bound values through the database's Connection
+// (prepared once, values stored by its rule for empty values); a failure
+// throws DbError naming the statement's table and the kind of failure.
 void exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 void exec(const QString& sql, const QVariantList& values = {});
 
@@ -77,7 +63,10 @@ QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& 
 QVariant scalar(const QString& sql, const QVariantList& values = {});
 
 // Several writes as one step: begun on construction, rolled back on
-// destruction unless commit() ran. Nested transactions join the outermost.
+// destruction unless commit() ran. Nested transactions join the outermost;
+// one that ends without commit makes the outermost fail at its commit.
+// A rollback puts the rows of every record set that wrote inside back as
+// they were before.
 class Transaction
 {
 public:
@@ -89,8 +78,7 @@ public:
     void commit();
 
 private:
-    QSqlDatabase m_db;
-    bool m_outermost = false;
+    QSqlDatabase m_db; // keeps the connection alive while the transaction is open
     bool m_done = false;
 };
 

@@ -1,8 +1,7 @@
 #include "common/db/Dialect.h"
 
+#include "common/db/Connection.h"
 #include "common/db/Database.h"
-
-#include <QSqlQuery>
 
 #include <cmath>
 
@@ -51,41 +50,15 @@ QString sameAs(const QSqlDatabase& db)
                                           : QStringLiteral(" IS ?");
 }
 
-QString beginStatement(const QSqlDatabase& db)
+QString beginStatement(Engine engine)
 {
-    return engineOf(db) == Engine::Server ? QStringLiteral("BEGIN")
-                                          : QStringLiteral("BEGIN IMMEDIATE");
+    return engine == Engine::Server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
 }
 
 QString insertIdGuard(const QSqlDatabase& db)
 {
     return engineOf(db) == Engine::Server ? QStringLiteral(" ON CONFLICT (id) DO NOTHING")
                                           : QString();
-}
-
-QString idClaim(const QString& idColumn)
-{
-    // Held until the transaction ends, when the row is there for all to see.
-    return QStringLiteral("pg_try_advisory_xact_lock(CAST(") + idColumn +
-           QStringLiteral(" AS BIGINT))");
-}
-
-bool isIdCollision(const QSqlError& error)
-{
-    const QString text = error.databaseText() + QLatin1Char(' ') + error.driverText();
-    const QString code = error.nativeErrorCode();
-    return code == QLatin1String("1555") || // SQLITE_CONSTRAINT_PRIMARYKEY
-           (code == QLatin1String("23505") && text.contains(QLatin1String("_pkey"))) ||
-           (text.contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive) &&
-            text.contains(QLatin1String(".id")));
-}
-
-bool isPassingConflict(const QString& reason)
-{
-    // PostgreSQL's codes for "deadlock detected", "could not serialize
-    // access" and "lock timeout".
-    return reason.contains(QLatin1String("(40P01)")) || reason.contains(QLatin1String("(40001)")) ||
-           reason.contains(QLatin1String("(55P03)"));
 }
 
 void lockSchemaChanges(const QSqlDatabase& db)
@@ -105,12 +78,13 @@ std::optional<qint64> serverTimeMs(const QSqlDatabase& db)
 {
     if (engineOf(db) != Engine::Server)
         return std::nullopt;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT extract(epoch FROM clock_timestamp()) * 1000")) || !q.next())
+    Db::ResultRows rows;
+    const Db::StatementResult result = Db::Connection::of(db).run(
+        QStringLiteral("SELECT extract(epoch FROM clock_timestamp()) * 1000"), {}, &rows);
+    if (!result.ok || rows.rows.isEmpty())
         return std::nullopt;
     bool ok = false;
-    const double ms = q.value(0).toString().toDouble(&ok);
+    const double ms = rows.rows.first().value(0).toString().toDouble(&ok);
     if (!ok || !std::isfinite(ms))
         return std::nullopt;
     return qint64(std::llround(ms));

@@ -3,7 +3,6 @@
 #include "common/db/Schema.h"
 
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QString>
 
 #include <optional>
@@ -38,30 +37,13 @@ QString sameAs(const QSqlDatabase& db);
 // The statement that begins a transaction. The embedded file takes its write
 // lock at once, so that two programs writing at once queue instead of failing
 // half-way.
-QString beginStatement(const QSqlDatabase& db);
+QString beginStatement(Engine engine);
 
 // Appended to a record set's INSERT: on the server an id that is already
 // taken inserts nothing (changes 0) instead of failing, because a failed
 // statement would spoil the transaction around it. Empty for the file,
 // which reports the taken id as an error of its own and stays usable.
 QString insertIdGuard(const QSqlDatabase& db);
-
-// A condition that claims an id (digits only) for the caller's transaction
-// without waiting, false when another transaction claimed it. On the server
-// a new row whose id another open transaction also writes waits for that
-// transaction's end before it learns that the id is taken; a room of
-// machines drawing ids in the same second would queue behind each other.
-// The INSERT of a drawn id takes the row only with its claim. Server only:
-// the file has one writer at a time.
-QString idClaim(const QString& idColumn);
-
-// True when an error says that a row with that primary key exists.
-bool isIdCollision(const QSqlError& error);
-
-// True when the reason of a failed step says that the server broke off the
-// transaction only because it ran into another one (a deadlock, or a
-// conflict the server cannot order): the same step tried again succeeds.
-bool isPassingConflict(const QString& reason);
 
 // Holds off every other program that creates or migrates the schema of this
 // database until the caller's transaction ends. Call inside a transaction.

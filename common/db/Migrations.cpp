@@ -7,7 +7,6 @@
 #include "common/db/Schema.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <functional>
@@ -143,10 +142,7 @@ int versionOf(const QSqlDatabase& db)
 {
     if (!db.tables().contains(QStringLiteral("schemaversion"), Qt::CaseInsensitive))
         return -1;
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT max(version) FROM schemaversion")))
-        throw DbError(QStringLiteral("schemaversion"), q.lastError().text());
-    return q.next() ? q.value(0).toInt() : 0;
+    return Db::scalar(db, QStringLiteral("SELECT max(version) FROM schemaversion")).toInt();
 }
 
 void migrate(const QSqlDatabase& db)

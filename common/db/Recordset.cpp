@@ -3,16 +3,11 @@
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
 #include "common/db/Dialect.h"
-#include "common/db/SqliteWrites.h"
 #include "common/util/NewId.h"
 #include "common/util/NumberText.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace {
 
@@ -57,52 +52,6 @@ std::optional<Schema::Kind> schemaKind(const QString& name)
     return found;
 }
 
-Schema::Kind kindOfType(int metaType)
-{
-    switch (metaType) {
-    case QMetaType::QByteArray:
-        return Schema::Kind::Binary;
-    case QMetaType::Double:
-        return Schema::Kind::Number;
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return Schema::Kind::Flag;
-    default:
-        return Schema::Kind::Text;
-    }
-}
-
-// The kind a column of a read-only set has: the schema's for its name,
-// else what the driver reports.
-Schema::Kind kindOf(const QString& name, const QSqlField& field)
-{
-    return schemaKind(name).value_or(kindOfType(field.metaType().id()));
-}
-
-// The same for a set read straight through SQLite: the column's declared
-// type, or for an expression the type of its first value.
-Schema::Kind kindOf(const QString& name, const QString& declared, const QVariant& first)
-{
-    if (const auto known = schemaKind(name))
-        return *known;
-    const QString type = declared.toLower();
-    if (type.contains(QLatin1String("int")))
-        return Schema::Kind::Flag;
-    if (type.contains(QLatin1String("real")) || type.contains(QLatin1String("double")) ||
-        type.contains(QLatin1String("float")) || type.contains(QLatin1String("numeric")))
-        return Schema::Kind::Number;
-    if (type.contains(QLatin1String("blob")))
-        return Schema::Kind::Binary;
-    if (!type.isEmpty())
-        return Schema::Kind::Text;
-    return kindOfType(first.typeId());
-}
-
-QVariant fromDriver(const QVariant& v)
-{
-    return v.isNull() ? QVariant() : v;
-}
-
 } // namespace
 
 RecordsetPtr OpenRecordset(const QString& sql, const QVariantList& values)
@@ -120,9 +69,47 @@ RecordsetPtr OpenWholeRecordset(const QString& sql, const QVariantList& values)
     return Recordset::openWhole(Db::SharedConnection(), sql, values);
 }
 
-Recordset::Recordset(const QSqlDatabase& db) : m_db(db) {}
+Recordset::Recordset(const QSqlDatabase& db) : m_db(db), m_connection(&Db::Connection::of(db)) {}
 
-Recordset::~Recordset() = default;
+Recordset::~Recordset()
+{
+    if (m_enlisted)
+        m_connection->forget(this);
+}
+
+void Recordset::joinTransaction()
+{
+    if (m_enlisted || !m_connection->inTransaction())
+        return;
+    m_enlisted = m_connection->enlist(this);
+    if (m_enlisted) {
+        m_before.rows = m_rows;
+        m_before.pos = m_pos;
+        m_before.currentDeleted = m_currentDeleted;
+        // The rows in use get buffers of their own: a row changed from
+        // here on is never the remembered one.
+        m_rows.detach();
+    }
+}
+
+void Recordset::transactionEnded(bool committed)
+{
+    m_enlisted = false;
+    Snapshot before = std::exchange(m_before, {});
+    if (committed)
+        return;
+    m_rows = std::move(before.rows);
+    m_pos = before.pos;
+    m_currentDeleted = before.currentDeleted;
+    // Views follow; this runs while a failed step unwinds, where nothing
+    // may throw, and a view that cannot read the rows now reads them when
+    // it next shows them.
+    try {
+        emit rowsReset();
+        emit currentChanged(m_pos);
+    } catch (...) {
+    }
+}
 
 RecordsetPtr Recordset::open(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
@@ -178,10 +165,7 @@ void Recordset::load(const QString& sql, const QVariantList& values, const QStri
             for (const Schema::Column& col : known->columns)
                 tableColumns.append({col.name, col.kind});
         } else {
-            const QSqlRecord record = Db::tableRecord(m_db, table);
-            for (int i = 0; i < record.count(); ++i)
-                tableColumns.append(
-                    {record.fieldName(i), kindOf(record.fieldName(i), record.field(i))});
+            tableColumns = columnsOfTable(table);
         }
         if (tableColumns.isEmpty())
             fail(QStringLiteral("没有这个数据表"), sql);
@@ -227,46 +211,25 @@ void Recordset::load(const QString& sql, const QVariantList& values, const QStri
         }
     }
 
-    if (SqliteWrites::available(m_db)) {
-        loadFromSqlite(select, sql, values);
-        return;
-    }
+    Db::ResultRows read;
+    const Db::StatementResult result = m_connection->run(select, values, &read);
+    if (!result.ok)
+        fail(result, sql);
+    takeRows(read);
+}
 
-    // The same lists are opened again and again (a question per move): the
-    // statement is prepared once per text.
-    QSqlQuery& q = Db::prepared(m_db, select);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        fail(q.lastError().text(), sql);
-
-    const QSqlRecord record = q.record();
-    if (m_columns.isEmpty()) {
-        for (int i = 0; i < record.count(); ++i)
-            m_columns.append(
-                {record.fieldName(i), kindOf(record.fieldName(i), record.field(i)), false});
-    }
-    // Where each column of the set sits in the query's result (-1: fetched later).
-    indexColumns();
-    QVector<int> source(m_columns.size(), -1);
-    for (int i = 0; i < m_columns.size(); ++i)
-        if (!m_columns[i].lazy)
-            source[i] = m_table.isEmpty() ? i : record.indexOf(m_columns[i].name);
-
-    while (q.next()) {
-        Row row;
-        row.values.resize(m_columns.size());
-        for (int i = 0; i < m_columns.size(); ++i)
-            if (source[i] >= 0)
-                row.values[i] = fromDriver(q.value(source[i]));
-        row.changed.resize(int(m_columns.size()));
-        m_rows.append(std::move(row));
-    }
-    const QSqlError error = q.lastError();
-    q.finish();
-    if (error.isValid())
-        fail(error.text(), sql);
-    m_pos = m_rows.isEmpty() ? -1 : 0;
+QVector<std::pair<QString, Schema::Kind>> Recordset::columnsOfTable(const QString& table) const
+{
+    // A table the schema does not know: its columns as a select without
+    // rows gives them.
+    QVector<std::pair<QString, Schema::Kind>> columns;
+    Db::ResultRows none;
+    const QString sql = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE 1 = 0");
+    if (!m_connection->run(sql, {}, &none).ok)
+        return columns;
+    for (int i = 0; i < none.names.size(); ++i)
+        columns.append({none.names[i], schemaKind(none.names[i]).value_or(none.kinds.value(i))});
+    return columns;
 }
 
 void Recordset::indexColumns()
@@ -278,29 +241,32 @@ void Recordset::indexColumns()
     }
 }
 
-void Recordset::loadFromSqlite(const QString& select, const QString& sql,
-                               const QVariantList& values)
+void Recordset::takeRows(Db::ResultRows& result)
 {
-    QStringList names;
-    QStringList declared;
-    QVector<QVector<QVariant>> read;
-    const SqliteWrites::Result result =
-        SqliteWrites::select(m_db, select, values, names, read, &declared);
-    if (!result.ok)
-        fail(result.error, sql);
+    const QStringList& names = result.names;
+    QVector<QVector<QVariant>>& read = result.rows;
     if (m_columns.isEmpty()) {
-        // A join or an expression: the columns are the statement's.
+        // A join or an expression: the columns are the statement's, their
+        // kinds the schema's for names it knows, else the engine's.
         for (int i = 0; i < names.size(); ++i)
             m_columns.append(
-                {names[i],
-                 kindOf(names[i], declared[i], read.isEmpty() ? QVariant() : read.first().at(i)),
-                 false});
+                {names[i], schemaKind(names[i]).value_or(result.kinds.value(i)), false});
     }
     indexColumns();
+    // Where each column of the set sits in the statement's result (-1:
+    // fetched later). The server gives names in its own case.
     QVector<int> source(m_columns.size(), -1);
-    for (int i = 0; i < m_columns.size(); ++i)
-        if (!m_columns[i].lazy)
-            source[i] = m_table.isEmpty() ? i : int(names.indexOf(m_columns[i].name));
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].lazy)
+            continue;
+        if (m_table.isEmpty()) {
+            source[i] = i;
+            continue;
+        }
+        for (int k = 0; k < names.size() && source[i] < 0; ++k)
+            if (names[k].compare(m_columns[i].name, Qt::CaseInsensitive) == 0)
+                source[i] = k;
+    }
     m_rows.reserve(read.size());
     // Usually the set's columns are the statement's, in its order: each row
     // read becomes the set's row as it is.
@@ -330,6 +296,12 @@ void Recordset::fail(const QString& reason, const QString& sql) const
 {
     const QString table = !m_table.isEmpty() ? m_table : DbError::tableOf(sql);
     throw DbError(table, reason, sql);
+}
+
+void Recordset::fail(const Db::StatementResult& result, const QString& sql) const
+{
+    const QString table = !m_table.isEmpty() ? m_table : DbError::tableOf(sql);
+    throw DbError(table, result.error, sql, result.kind);
 }
 
 bool Recordset::isBOF() const
@@ -385,6 +357,7 @@ void Recordset::writePendingChange()
 
 void Recordset::move(int to)
 {
+    joinTransaction();
     writePendingChange();
     m_currentDeleted = false;
     m_pos = to;
@@ -407,6 +380,7 @@ void Recordset::MoveLast()
 
 void Recordset::MoveNext()
 {
+    joinTransaction();
     if (m_currentDeleted) {
         // The row after a deleted one already sits at its index.
         writePendingChange();
@@ -441,13 +415,11 @@ QVariant Recordset::fetchLazy(int row, int column) const
     const QVariant id = r.original.isEmpty() ? r.values[m_idColumn] : r.original[m_idColumn];
     const QString sql = QStringLiteral("SELECT ") + m_columns[column].name +
                         QStringLiteral(" FROM ") + m_table + QStringLiteral(" WHERE id = ?");
-    QSqlQuery& q = Db::prepared(m_db, sql);
-    q.addBindValue(id);
-    if (!q.exec())
-        fail(q.lastError().text(), sql);
-    const QVariant value = q.next() ? fromDriver(q.value(0)) : QVariant();
-    q.finish();
-    return value;
+    Db::ResultRows read;
+    const Db::StatementResult result = m_connection->run(sql, {id}, &read);
+    if (!result.ok)
+        fail(result, sql);
+    return read.rows.isEmpty() ? QVariant() : read.rows.first().value(0);
 }
 
 QVariant Recordset::toUser(int column, const QVariant& stored) const
@@ -545,6 +517,7 @@ void Recordset::setField(const QString& name, const QVariant& value)
 
 void Recordset::setField(int column, const QVariant& value)
 {
+    joinTransaction();
     if (column < 0 || column >= m_columns.size())
         fail(QStringLiteral("记录集中没有第 %1 个字段").arg(column + 1));
     const int row = requireCurrent();
@@ -560,6 +533,7 @@ void Recordset::setField(int column, const QVariant& value)
 
 void Recordset::AddNew()
 {
+    joinTransaction();
     if (!isUpdatable())
         fail(QStringLiteral("记录集是只读的（联接查询或没有 id 字段的数据表）"));
     writePendingChange();
@@ -602,6 +576,7 @@ void Recordset::appendRow(const QVector<QVariant>& values)
 
 void Recordset::appendRows(const QVector<QVector<QVariant>>& rows)
 {
+    joinTransaction();
     if (!isUpdatable())
         fail(QStringLiteral("记录集是只读的（联接查询或没有 id 字段的数据表）"));
     writePendingChange();
@@ -641,22 +616,14 @@ void Recordset::appendRows(const QVector<QVector<QVariant>>& rows)
         emit currentChanged(m_pos);
 }
 
-bool Recordset::claimsId(const Row& r) const
-{
-    return Dialect::engineOf(m_db) == Dialect::Engine::Server && Db::inTransaction(m_db) &&
-           r.changed.testBit(m_idColumn) && isIssuedId(r.values[m_idColumn].toString());
-}
-
-QString Recordset::insertStatement(const QBitArray& columns, int rows, bool claim) const
+QString Recordset::insertStatement(const QBitArray& columns, int rows) const
 {
     QStringList names;
     QStringList marks;
     for (int i = 0; i < m_columns.size(); ++i) {
         if (columns.testBit(i)) {
             names << m_columns[i].name;
-            // Values in a VALUES list under SELECT have no column to take
-            // a type from.
-            marks << (claim ? Dialect::typedValue(m_db, m_columns[i].kind) : QStringLiteral("?"));
+            marks << QStringLiteral("?");
         }
     }
     const QString into = QStringLiteral("INSERT INTO ") + m_table;
@@ -669,11 +636,6 @@ QString Recordset::insertStatement(const QBitArray& columns, int rows, bool clai
     // Several rows: the ids written come back, so that a row left out for
     // its taken id is known.
     const QString returning = rows > 1 ? QStringLiteral(" RETURNING id") : QString();
-    if (claim)
-        return into + columnList + QStringLiteral(" SELECT * FROM (VALUES ") + valueRows +
-               QStringLiteral(") AS v") + columnList + QStringLiteral(" WHERE ") +
-               Dialect::idClaim(QStringLiteral("v.id")) +
-               QStringLiteral(" ON CONFLICT (id) DO NOTHING") + returning;
     return into + columnList + QStringLiteral(" VALUES ") + valueRows +
            (rows > 1 ? QStringLiteral(" ON CONFLICT (id) DO NOTHING") + returning
                      : Dialect::insertIdGuard(m_db));
@@ -685,12 +647,7 @@ void Recordset::insertRows(QVector<Row>& rows, int first, int end)
     // the database and left out of the ids it gives back; such a row is
     // then written alone, with a fresh id when the id was drawn here.
     const QBitArray& columns = rows[first].changed;
-    // On the server inside a transaction, ids drawn here are claimed by
-    // the statement itself (Dialect::idClaim).
-    bool claim = true;
-    for (int k = first; k < end && claim; ++k)
-        claim = claimsId(rows[k]);
-    const QString sql = insertStatement(columns, end - first, claim);
+    const QString sql = insertStatement(columns, end - first);
     QVariantList values;
     values.reserve((end - first) * columns.count(true));
     for (int k = first; k < end; ++k)
@@ -699,24 +656,12 @@ void Recordset::insertRows(QVector<Row>& rows, int first, int end)
                 values.append(rows[k].values[i]);
 
     QHash<QString, int> inserted; // id -> rows written with it
-    if (SqliteWrites::available(m_db)) {
-        QStringList returnedNames;
-        QVector<QVector<QVariant>> returned;
-        const SqliteWrites::Result result =
-            SqliteWrites::select(m_db, sql, values, returnedNames, returned);
-        if (!result.ok)
-            fail(result.error, sql);
-        for (const QVector<QVariant>& r : returned)
-            ++inserted[r.value(0).toString()];
-    } else {
-        QSqlQuery& q = Db::prepared(m_db, sql);
-        Db::bindWritten(q, values);
-        if (!q.exec())
-            fail(q.lastError().text(), sql);
-        while (q.next())
-            ++inserted[q.value(0).toString()];
-        q.finish();
-    }
+    Db::ResultRows returned;
+    const Db::StatementResult result = write(sql, values, &returned);
+    if (!result.ok)
+        fail(result, sql);
+    for (const QVector<QVariant>& r : std::as_const(returned.rows))
+        ++inserted[r.value(0).toString()];
     for (int k = first; k < end; ++k) {
         Row& r = rows[k];
         const QString id = r.values[m_idColumn].toString();
@@ -725,14 +670,17 @@ void Recordset::insertRows(QVector<Row>& rows, int first, int end)
             --it.value();
             continue;
         }
-        if (isIssuedId(id))
+        if (isIssuedId(id)) {
+            idWasTaken(id);
             r.values[m_idColumn] = NewId();
+        }
         insertRow(r);
     }
 }
 
 void Recordset::Update()
 {
+    joinTransaction();
     const int row = requireCurrent();
     Row& r = m_rows[row];
     if (!isDirty(r))
@@ -752,31 +700,17 @@ void Recordset::Update()
     emit rowChanged(row);
 }
 
-Recordset::WriteResult Recordset::write(const QString& sql, const QVariantList& values) const
+Db::StatementResult Recordset::write(const QString& sql, const QVariantList& values,
+                                     Db::ResultRows* rows) const
 {
-    WriteResult result;
-    if (SqliteWrites::available(m_db)) {
-        const SqliteWrites::Result r = SqliteWrites::run(m_db, sql, values);
-        result.ok = r.ok;
-        result.changes = r.changes;
-        result.idCollision = r.extendedCode == 1555; // SQLITE_CONSTRAINT_PRIMARYKEY
-        result.error = r.error;
-        return result;
-    }
-    QSqlQuery& q = Db::prepared(m_db, sql);
-    Db::bindWritten(q, values);
-    result.ok = q.exec();
-    result.changes = result.ok ? q.numRowsAffected() : 0;
-    result.idCollision = !result.ok && Dialect::isIdCollision(q.lastError());
-    result.error = q.lastError().text();
-    return result;
+    return m_connection->run(sql, values, rows);
 }
 
 const QString& Recordset::insertSql(const QBitArray& columns)
 {
     auto it = m_insertSql.find(columns);
     if (it == m_insertSql.end())
-        it = m_insertSql.insert(columns, insertStatement(columns, 1, false));
+        it = m_insertSql.insert(columns, insertStatement(columns, 1));
     return it.value();
 }
 
@@ -786,11 +720,10 @@ void Recordset::insertRow(Row& r)
         r.values[m_versionColumn] = 1;
         r.changed.setBit(m_versionColumn);
     }
-    const bool claim = claimsId(r);
-    const QString sql = claim ? insertStatement(r.changed, 1, true) : insertSql(r.changed);
-    // Where the engine skips a row whose id is taken (or claimed by another
-    // transaction), a write that changed nothing met a taken id.
-    const bool guarded = claim || !Dialect::insertIdGuard(m_db).isEmpty();
+    const QString& sql = insertSql(r.changed);
+    // Where the engine skips a row whose id is taken, a write that changed
+    // nothing met a taken id.
+    const bool guarded = !Dialect::insertIdGuard(m_db).isEmpty();
     QVariantList values;
     values.reserve(r.changed.count(true));
     // An id NewId drew in this process may be taken by another program that
@@ -800,20 +733,22 @@ void Recordset::insertRow(Row& r)
         for (int i = 0; i < m_columns.size(); ++i)
             if (r.changed.testBit(i))
                 values.append(r.values[i]);
-        WriteResult result = write(sql, values);
+        Db::StatementResult result = write(sql, values);
         if (result.ok && guarded && result.changes == 0) {
             result.ok = false;
-            result.idCollision = true;
+            result.kind = DbError::Kind::DuplicateKey;
+            result.onPrimaryKey = true;
             result.error = QStringLiteral("已经有编号（id）相同的记录，没有保存");
         }
         if (result.ok)
             return;
         const QString id = r.values[m_idColumn].toString();
-        if (attempt < 50 && result.idCollision && isIssuedId(id)) {
+        if (attempt < 50 && result.onPrimaryKey && isIssuedId(id)) {
+            idWasTaken(id);
             r.values[m_idColumn] = NewId();
             continue;
         }
-        fail(result.error, sql);
+        fail(result, sql);
     }
 }
 
@@ -828,6 +763,7 @@ void Recordset::setWritesById(bool byIdOnly)
 
 void Recordset::writeColumnById(int column, const QVector<QVariant>& values)
 {
+    joinTransaction();
     if (!m_writesById || !isUpdatable())
         fail(QStringLiteral("只有按编号写入的记录集才能整列写入"));
     if (column < 0 || column >= m_columns.size() || column == m_idColumn ||
@@ -841,7 +777,9 @@ void Recordset::writeColumnById(int column, const QVector<QVariant>& values)
         if (r.isNew)
             fail(QStringLiteral("整列写入时还有没有保存的新记录"));
         QVariant value = toStored(column, values[row]);
-        if (value == r.values[column] && value.isNull() == r.values[column].isNull())
+        // A long value not read is not known here: it is written.
+        if (!m_columns[column].lazy && value == r.values[column] &&
+            value.isNull() == r.values[column].isNull())
             continue;
         changedRows << row;
         stored << std::move(value);
@@ -864,13 +802,15 @@ void Recordset::writeColumnById(int column, const QVector<QVariant>& values)
                QLatin1Char(')');
         for (int k = first; k < end; ++k)
             bound << m_rows[changedRows[k]].values[m_idColumn];
-        const WriteResult result = write(sql, bound);
+        const Db::StatementResult result = write(sql, bound);
         if (!result.ok)
-            fail(result.error, sql);
+            fail(result, sql);
         if (result.changes != end - first)
             fail(QStringLiteral("这条记录已被删除，没有保存"), sql);
         for (int k = first; k < end; ++k) {
-            m_rows[changedRows[k]].values[column] = std::move(stored[k]);
+            // Long values written stay out of memory, as after Update().
+            if (!m_columns[column].lazy)
+                m_rows[changedRows[k]].values[column] = std::move(stored[k]);
             emit rowChanged(changedRows[k]);
         }
     }
@@ -924,15 +864,16 @@ void Recordset::updateRow(Row& r)
         if (r.changed.testBit(i))
             values << r.values[i];
     appendUnchangedValues(r, values);
-    const WriteResult result = write(it.value(), values);
+    const Db::StatementResult result = write(it.value(), values);
     if (!result.ok)
-        fail(result.error, it.value());
+        fail(result, it.value());
     if (result.changes != 1)
         fail(QStringLiteral("这条记录在读出之后已被其他用户修改或删除，没有保存"), it.value());
 }
 
 void Recordset::Delete()
 {
+    joinTransaction();
     const int row = requireCurrent();
     if (!isUpdatable())
         fail(QStringLiteral("记录集是只读的（联接查询或没有 id 字段的数据表）"));
@@ -943,9 +884,9 @@ void Recordset::Delete()
         QVariantList values;
         appendUnchangedValues(r, values);
         const QString sql = QStringLiteral("DELETE FROM ") + m_table + whereUnchanged();
-        const WriteResult result = write(sql, values);
+        const Db::StatementResult result = write(sql, values);
         if (!result.ok)
-            fail(result.error, sql);
+            fail(result, sql);
         if (result.changes != 1)
             fail(QStringLiteral("这条记录在读出之后已被其他用户修改或删除，没有删除"), sql);
     }
@@ -956,6 +897,7 @@ void Recordset::Delete()
 
 void Recordset::CancelUpdate()
 {
+    joinTransaction();
     if (!isEditing())
         return;
     Row& r = m_rows[m_pos];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/db/Connection.h"
 #include "common/db/Schema.h"
 
 #include <QBitArray>
@@ -31,9 +32,14 @@
 // questions stays small. Sets over a join, or over a table without an id
 // column, are read-only.
 //
+// A set changed inside a transaction that then rolls back puts its rows,
+// its current row and its unwritten changes back as they were before the
+// transaction (rowsReset() tells its views), so a save that failed can
+// simply be tried again.
+//
 // Every failure (bad SQL, a write that finds its row changed, moving on an
 // empty set) throws DbError.
-class Recordset : public QObject
+class Recordset : public QObject, private Db::TransactionParticipant
 {
     Q_OBJECT
 
@@ -126,6 +132,8 @@ signals:
     void rowRemoved(int row);
     void rowChanged(int row);
     void currentChanged(int row);
+    // Every row may have changed (a rollback put them back).
+    void rowsReset();
 
 private:
     struct Column
@@ -143,6 +151,10 @@ private:
     };
 
     Recordset(const QSqlDatabase& db);
+    // Before the set changes inside a transaction: the first time, it
+    // remembers its rows as they are, to put them back on a rollback.
+    void joinTransaction();
+    void transactionEnded(bool committed) override;
     enum class Reading {
         LongValuesLater, // long binary (and unlisted) values fetched when read
         Whole,           // every value read with the rows
@@ -151,7 +163,8 @@ private:
     void load(const QString& sql, const QVariantList& values, const QStringList& listed = {},
               Reading reading = Reading::LongValuesLater);
     void indexColumns();
-    void loadFromSqlite(const QString& select, const QString& sql, const QVariantList& values);
+    void takeRows(Db::ResultRows& read);
+    QVector<std::pair<QString, Schema::Kind>> columnsOfTable(const QString& table) const;
     int requireColumn(const QString& name) const;
     int requireCurrent() const;
     void writePendingChange();
@@ -160,31 +173,30 @@ private:
     QVariant fetchLazy(int row, int column) const;
     QVariant toUser(int column, const QVariant& stored) const;
     QVariant toStored(int column, const QVariant& value) const;
-    struct WriteResult
-    {
-        bool ok = false;
-        int changes = 0;
-        bool idCollision = false;
-        QString error;
-    };
-    WriteResult write(const QString& sql, const QVariantList& values) const;
+    Db::StatementResult write(const QString& sql, const QVariantList& values,
+                              Db::ResultRows* rows = nullptr) const;
     const QString& insertSql(const QBitArray& columns);
     void insertRow(Row& row);
     Row newRow(const QVector<QVariant>& values) const;
     void insertRows(QVector<Row>& rows, int first, int end);
-    // True for a new row of an id drawn here, written on the server inside
-    // a transaction: its INSERT claims the id first (Dialect::idClaim), and
-    // a row whose claim fails is left out, as one whose id is taken.
-    bool claimsId(const Row& row) const;
-    // The INSERT of rows that set those columns; with `claim`, each row is
-    // taken only with its id's claim.
-    QString insertStatement(const QBitArray& columns, int rows, bool claim) const;
+    // The INSERT of rows that set those columns.
+    QString insertStatement(const QBitArray& columns, int rows) const;
     void updateRow(Row& row);
     const QString& whereUnchanged();
     void appendUnchangedValues(const Row& row, QVariantList& values) const;
     [[noreturn]] void fail(const QString& reason, const QString& sql = QString()) const;
+    [[noreturn]] void fail(const Db::StatementResult& result, const QString& sql) const;
 
     QSqlDatabase m_db;
+    Db::Connection* m_connection; // lives as long as m_db
+    struct Snapshot
+    {
+        QVector<Row> rows;
+        int pos = -1;
+        bool currentDeleted = false;
+    };
+    bool m_enlisted = false; // remembers m_before for the open transaction
+    Snapshot m_before;
     QString m_table; // empty for a read-only set
     QVector<Column> m_columns;
     QHash<QString, int> m_index;      // lower-case name -> column

@@ -57,7 +57,7 @@ QStringList selected(const Schema::Table& table)
 QVariant longValue(const QVariant& value, const QVariant& isNull)
 {
     if (isNull.toInt() == 1)
-        return QVariant(QMetaType(QMetaType::QByteArray));
+        return QVariant();
     const QByteArray bytes = value.toByteArray();
     return bytes.isEmpty() ? QVariant(QByteArray("", 0)) : QVariant(bytes);
 }
@@ -71,21 +71,21 @@ void copyRows(const QSqlDatabase& source, const QSqlDatabase& target, const Sche
     const QString insert = QStringLiteral("INSERT INTO ") + table.name + QStringLiteral(" (") +
                            names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                            marks.join(QStringLiteral(", ")) + QStringLiteral(")");
-    QSqlQuery& write = Db::prepared(target, insert);
     QSqlQuery read =
         run(source, QStringLiteral("SELECT ") + selected(table).join(QStringLiteral(", ")) +
                         QStringLiteral(" FROM ") + table.name);
+    QVariantList values;
     while (read.next()) {
+        values.clear();
         int at = 0;
         for (const Schema::Column& col : table.columns) {
             const QVariant v = read.value(at++);
             if (col.kind == Schema::Kind::Binary)
-                write.addBindValue(longValue(v, read.value(at++)));
+                values << longValue(v, read.value(at++));
             else
-                write.addBindValue(v.isNull() ? QVariant() : v);
+                values << (v.isNull() ? QVariant() : v);
         }
-        if (!write.exec())
-            throw DbError(table.name, write.lastError().text(), insert);
+        Db::exec(target, insert, values);
     }
     if (read.lastError().isValid())
         throw DbError(table.name, read.lastError().text());

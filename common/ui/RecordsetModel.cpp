@@ -31,7 +31,8 @@ void RecordsetModel::setRecordset(RecordsetPtr recordset)
     if (Recordset* rs = m_recordset.get()) {
         m_connections << connect(rs, &Recordset::rowInserted, this, &RecordsetModel::onRowInserted)
                       << connect(rs, &Recordset::rowRemoved, this, &RecordsetModel::onRowRemoved)
-                      << connect(rs, &Recordset::rowChanged, this, &RecordsetModel::onRowChanged);
+                      << connect(rs, &Recordset::rowChanged, this, &RecordsetModel::onRowChanged)
+                      << connect(rs, &Recordset::rowsReset, this, &RecordsetModel::onRowsReset);
     }
     endResetModel();
     --m_following;
@@ -237,6 +238,15 @@ void RecordsetModel::onRowInserted(int row)
     m_inserting = -1;
     ++m_rowCount;
     endInsertRows();
+    --m_following;
+}
+
+void RecordsetModel::onRowsReset()
+{
+    ++m_following;
+    beginResetModel();
+    m_rowCount = m_recordset ? m_recordset->RecordCount() : 0;
+    endResetModel();
     --m_following;
 }
 

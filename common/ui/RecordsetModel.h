@@ -83,6 +83,7 @@ private:
     void onRowInserted(int row);
     void onRowRemoved(int row);
     void onRowChanged(int row);
+    void onRowsReset();
     bool isWritable(const QModelIndex& index) const;
     Schema::Kind kindOf(int column) const;
 

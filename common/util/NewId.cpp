@@ -21,6 +21,12 @@ QSet<QString>& issued()
     return ids;
 }
 
+IdSource*& source()
+{
+    static IdSource* current = nullptr;
+    return current;
+}
+
 } // namespace
 
 QString formatId(const QDateTime& time, int randomPart)
@@ -45,9 +51,33 @@ QString secondDigits()
     return lastDigits;
 }
 
+void setIdSource(IdSource* idSource)
+{
+    QMutexLocker lock(&issuedMutex());
+    source() = idSource;
+}
+
+void idWasTaken(const QString& id)
+{
+    QMutexLocker lock(&issuedMutex());
+    if (IdSource* from = source())
+        from->taken(id);
+}
+
 QString NewId()
 {
     QMutexLocker lock(&issuedMutex());
+    if (IdSource* from = source()) {
+        for (;;) {
+            const QString id = from->nextId();
+            if (id.isEmpty())
+                break;
+            if (!issued().contains(id)) {
+                issued().insert(id);
+                return id;
+            }
+        }
+    }
     for (;;) {
         const QString prefix = secondDigits();
         // Every value of 1..9000 with equal chance.

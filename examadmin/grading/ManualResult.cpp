@@ -62,31 +62,27 @@ void save(Recordset& list, const ManualResultInput& in)
 {
     Db::Transaction transaction(list.connection());
     list.AddNew();
-    try {
-        list.setField(QStringLiteral("id"), NewId());
-        list.setField(QStringLiteral("studentid"), text(in.studentid));
-        list.setField(QStringLiteral("shitimiaoshu"), text(in.shitimiaoshu));
-        list.setField(QStringLiteral("shitimuluid"), text(QString()));
-        list.setField(QStringLiteral("kaoshikemu"), text(in.kaoshikemu));
-        list.setField(QStringLiteral("kaoshijibie"), text(in.kaoshijibie));
-        list.setField(QStringLiteral("kaoshileixing"), text(in.kaoshileixing));
-        list.setField(QStringLiteral("kaoshifaqidanwei"), text(in.kaoshifaqidanwei));
-        list.setField(QStringLiteral("kaoshizhixingdanwei"), text(in.kaoshizhixingdanwei));
-        list.setField(QStringLiteral("kaoshichengjipaiming"),
-                      NumberText::read(in.kaoshichengjipaiming));
-        list.setField(QStringLiteral("kaoshichengji"), NumberText::read(in.kaoshichengji));
-        list.setField(QStringLiteral("kaoshirennianji"), text(in.kaoshirennianji));
-        list.setField(QStringLiteral("kaoshirenbanji"), text(in.kaoshirenbanji));
-        list.setField(QStringLiteral("kaoshishijian"), QDateTime(in.kaoshishijian, QTime(0, 0)));
-        list.setField(QStringLiteral("kaoshishuoming"), text(in.kaoshishuoming));
-        list.Update();
-        addUnitWhenMissing(in.kaoshizhixingdanwei);
-        addUnitWhenMissing(in.kaoshifaqidanwei);
-    } catch (...) {
-        if (list.isEditing())
-            list.CancelUpdate();
-        throw;
-    }
+    list.setField(QStringLiteral("id"), NewId());
+    list.setField(QStringLiteral("studentid"), text(in.studentid));
+    list.setField(QStringLiteral("shitimiaoshu"), text(in.shitimiaoshu));
+    list.setField(QStringLiteral("shitimuluid"), text(QString()));
+    list.setField(QStringLiteral("kaoshikemu"), text(in.kaoshikemu));
+    list.setField(QStringLiteral("kaoshijibie"), text(in.kaoshijibie));
+    list.setField(QStringLiteral("kaoshileixing"), text(in.kaoshileixing));
+    list.setField(QStringLiteral("kaoshifaqidanwei"), text(in.kaoshifaqidanwei));
+    list.setField(QStringLiteral("kaoshizhixingdanwei"), text(in.kaoshizhixingdanwei));
+    list.setField(QStringLiteral("kaoshichengjipaiming"),
+                  NumberText::read(in.kaoshichengjipaiming));
+    list.setField(QStringLiteral("kaoshichengji"), NumberText::read(in.kaoshichengji));
+    list.setField(QStringLiteral("kaoshirennianji"), text(in.kaoshirennianji));
+    list.setField(QStringLiteral("kaoshirenbanji"), text(in.kaoshirenbanji));
+    list.setField(QStringLiteral("kaoshishijian"), QDateTime(in.kaoshishijian, QTime(0, 0)));
+    list.setField(QStringLiteral("kaoshishuoming"), text(in.kaoshishuoming));
+    list.Update();
+    addUnitWhenMissing(in.kaoshizhixingdanwei);
+    addUnitWhenMissing(in.kaoshifaqidanwei);
+    // A failure on the way rolls back, and the rollback takes the new row
+    // out of the list again.
     transaction.commit();
 }
 

@@ -139,22 +139,20 @@ void ShitiEditing::writeMembership(const QuestionContent& c)
 
 void ShitiEditing::save(const QuestionContent& content, const QString& author, const QDateTime& now)
 {
-    const QString memberId = m_members->Fields(QStringLiteral("id")).toString();
-    try {
-        Db::Transaction step(m_members->connection());
-        writeQuestion(content, author, now);
-        writeMembership(content);
-        step.commit();
-    } catch (const DbError&) {
-        reloadAfterFailure(memberId);
-        throw;
-    }
+    // A failure rolls back, and the rollback puts both rows back as they
+    // were read.
+    Db::Transaction step(m_members->connection());
+    writeQuestion(content, author, now);
+    writeMembership(content);
+    step.commit();
 }
 
 void ShitiEditing::addNew(QuestionContent& content, const QString& author, const QDateTime& now)
 {
-    const QString lastId =
-        isEmpty() ? QString() : m_members->Fields(QStringLiteral("id")).toString();
+    // The question shown stays when the new one cannot be written; the
+    // rollback takes the new rows out of both sets.
+    RecordsetPtr shown = m_question;
+    const bool shownMissing = m_questionMissing;
     try {
         Db::Transaction step(m_members->connection());
         m_members->AddNew();
@@ -170,25 +168,10 @@ void ShitiEditing::addNew(QuestionContent& content, const QString& author, const
         writeMembership(content);
         step.commit();
     } catch (const DbError&) {
-        reloadAfterFailure(lastId);
+        m_question = shown;
+        m_questionMissing = shownMissing;
         throw;
     }
-}
-
-void ShitiEditing::reloadAfterFailure(const QString& memberId)
-{
-    // The rows in memory may hold what the rolled-back step wrote: read
-    // both again so that they match the database.
-    open(m_paperId);
-    for (int row = 0; row < count(); ++row) {
-        if (m_members->valueAt(row, m_members->columnIndex(QStringLiteral("id"))).toString() ==
-            memberId) {
-            m_members->moveTo(row);
-            break;
-        }
-    }
-    if (!isEmpty())
-        readQuestion();
 }
 
 void ShitiEditing::removeCurrent()

@@ -82,7 +82,6 @@ public:
 private:
     void writeQuestion(const QuestionContent& content, const QString& author, const QDateTime& now);
     void writeMembership(const QuestionContent& content);
-    void reloadAfterFailure(const QString& memberId);
 
     QString m_paperId;
     RecordsetPtr m_members;

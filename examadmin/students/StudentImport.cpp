@@ -296,11 +296,7 @@ bool write(const QList<Row>& rows, const std::function<bool(int, int)>& progress
                            : v);
         }
         values << QString();
-        QSqlQuery& insert = Db::prepared(db, it.value());
-        for (int v = 0; v < values.size(); ++v)
-            insert.bindValue(v, values.at(v));
-        if (!insert.exec())
-            throw DbError(QStringLiteral("student"), insert.lastError().text(), it.value());
+        Db::exec(db, it.value(), values);
     }
     if (progress && !progress(total, total))
         return false;

@@ -116,7 +116,7 @@ SaveResult save(Recordset& students, bool asNew, const QVariantHash& values,
         addNativePlace(values.value(QStringLiteral("jiguan")).toString());
         transaction.commit();
     } catch (const DbError& error) {
-        students.CancelUpdate();
+        // The rollback put the set back as it was before the save.
         result.message = error.message();
         return result;
     }

@@ -5,12 +5,14 @@
 #include "common/db/DeliveredData.h"
 #include "common/db/Migrations.h"
 #include "common/db/Schema.h"
+#include "common/db/ServerExecutor.h"
 #include "common/db/Settings.h"
 #include "common/util/FileSystemKind.h"
 #include "common/util/NewId.h"
 #include "common/util/PasswordHash.h"
 
 #include <QProcess>
+#include <QSqlError>
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -33,8 +35,10 @@ private slots:
     void unopenableFiles_data();
     void unopenableFiles();
     void lockedFileIsReported();
-    void conflictsWithOtherMachinesAreSaidPlainly_data();
-    void conflictsWithOtherMachinesAreSaidPlainly();
+    void serverFailuresAreSortedIntoKinds_data();
+    void serverFailuresAreSortedIntoKinds();
+    void failuresComeWithTheirKind();
+    void nestedTransactionWhoseInnerPartFailedCommitsNothing();
     void idsNeverMergeAcrossProcesses();
     void twoProgramsCreateOneSchemaOnAnEmptyServer();
     void serverDatabaseWithOtherTablesIsRefused();
@@ -377,33 +381,171 @@ void tst_database::lockedFileIsReported()
     QCOMPARE(Db::openShared(db.path()), QString());
 }
 
-void tst_database::conflictsWithOtherMachinesAreSaidPlainly_data()
+void tst_database::serverFailuresAreSortedIntoKinds_data()
 {
-    QTest::addColumn<QString>("reason");
-    QTest::addColumn<bool>("otherMachine");
-    QTest::newRow("file locked") << "database is locked" << true;
-    QTest::newRow("file busy") << "database table is busy" << true;
-    QTest::newRow("server deadlock")
-        << "ERROR:  deadlock detected\nDETAIL:  Process 1 waits for ShareLock on transaction "
-           "2.\n(40P01) QPSQL: Unable to create query"
-        << true;
-    QTest::newRow("server serialization")
-        << "ERROR:  could not serialize access due to concurrent update\n(40001)" << true;
-    QTest::newRow("server lock timeout")
-        << "ERROR:  canceling statement due to lock timeout\n(55P03)" << true;
-    QTest::newRow("server disk full") << "ERROR:  could not extend file\n(53100)" << false;
-    QTest::newRow("file disk full") << "database or disk is full" << false;
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("shownPart");
+    using K = DbError::Kind;
+    const QString otherMachine = QStringLiteral("数据库正被其他计算机使用");
+    QTest::newRow("deadlock")
+        << "ERROR:  deadlock detected\nDETAIL:  Process 1 waits for "
+           "ShareLock on transaction 2.\n(40P01) QPSQL: Unable to create query"
+        << "40P01" << int(K::Conflict) << otherMachine;
+    QTest::newRow("serialization") << "ERROR:  could not serialize access due to concurrent update"
+                                   << "40001" << int(K::Conflict) << otherMachine;
+    QTest::newRow("lock timeout") << "ERROR:  canceling statement due to lock timeout"
+                                  << "55P03" << int(K::Conflict) << otherMachine;
+    QTest::newRow("code only in the text")
+        << "ERROR:  deadlock detected\n(40P01) QPSQL: Unable to create query"
+        << "" << int(K::Conflict) << otherMachine;
+    QTest::newRow("id taken") << "ERROR:  duplicate key value violates unique constraint "
+                                 "\"student_pkey\""
+                              << "23505" << int(K::DuplicateKey)
+                              << QStringLiteral("已经有相同编号的记录");
+    QTest::newRow("out of locks")
+        << "ERROR:  out of shared memory\nHINT:  You might need to increase "
+           "max_locks_per_transaction."
+        << "53200" << int(K::OutOfLocks) << QStringLiteral("同时处理的工作太多");
+    QTest::newRow("server shut down")
+        << "FATAL:  terminating connection due to administrator command"
+        << "57P01" << int(K::ConnectionLost) << QStringLiteral("连接已断开");
+    QTest::newRow("connection gone")
+        << "server closed the connection unexpectedly"
+        << "" << int(K::ConnectionLost) << QStringLiteral("连接已断开");
+    QTest::newRow("disk full") << "ERROR:  could not extend file"
+                               << "53100" << int(K::Other)
+                               << QStringLiteral("could not extend file");
 }
 
-void tst_database::conflictsWithOtherMachinesAreSaidPlainly()
+void tst_database::serverFailuresAreSortedIntoKinds()
 {
-    QFETCH(QString, reason);
-    QFETCH(bool, otherMachine);
-    const QString shown = DbError(QStringLiteral("kaoshijilu"), reason).message();
-    QCOMPARE(shown.contains(QStringLiteral("数据库正被其他计算机使用")), otherMachine);
+    QFETCH(QString, text);
+    QFETCH(QString, code);
+    QFETCH(int, kind);
+    QFETCH(QString, shownPart);
+    Db::StatementResult result;
+    Db::ServerExecutor::classify(QSqlError(QString(), text, QSqlError::StatementError, code),
+                                 result);
+    QCOMPARE(int(result.kind), kind);
+    const QString shown =
+        DbError(QStringLiteral("kaoshijilu"), result.error, QString(), result.kind).message();
+    QVERIFY2(shown.contains(shownPart), qPrintable(shown));
     // The engine's own words stay in the message, for whoever looks into it.
-    QVERIFY(shown.contains(reason));
+    QVERIFY(shown.contains(text.trimmed()));
     QVERIFY(shown.contains(QStringLiteral("kaoshijilu")));
+}
+
+void tst_database::failuresComeWithTheirKind()
+{
+    TestDatabase db;
+    const auto kindOf = [](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const DbError& e) {
+            return e.kind();
+        }
+        return DbError::Kind::Other;
+    };
+    const QString insert = QStringLiteral("insert into nianji (id, nianjimingcheng) values (?, ?)");
+    Db::exec(insert, {QStringLiteral("n1"), QStringLiteral("一年级")});
+    QCOMPARE(kindOf([&] {
+                 Db::exec(insert, {QStringLiteral("n1"), QStringLiteral("again")});
+             }),
+             DbError::Kind::DuplicateKey);
+
+    if (!TestDatabase::onServer()) {
+        // Another program holds the file's write lock longer than we wait.
+        QCOMPARE(db.openSecond(QStringLiteral("holder")), QString());
+        const auto holder = [] { return QSqlDatabase::database(QStringLiteral("holder")); };
+        Db::exec(holder(), QStringLiteral("BEGIN IMMEDIATE"));
+        Db::OpenOptions quick;
+        quick.busyTimeoutMs = 100;
+        QCOMPARE(Db::openNamed(QStringLiteral("waiter"), db.path(), quick), QString());
+        QCOMPARE(kindOf([] {
+                     Db::exec(QSqlDatabase::database(QStringLiteral("waiter")),
+                              QStringLiteral("insert into nianji (id) values ('n2')"));
+                 }),
+                 DbError::Kind::Busy);
+        Db::exec(holder(), QStringLiteral("ROLLBACK"));
+        Db::closeNamed(QStringLiteral("waiter"));
+        Db::closeNamed(QStringLiteral("holder"));
+        return;
+    }
+
+    // More locks in one transaction than the server has room for.
+    {
+        Db::Transaction step;
+        QCOMPARE(kindOf([] {
+                     Db::scalar(QStringLiteral("SELECT count(pg_advisory_xact_lock(g)) FROM "
+                                               "generate_series(1, 200000) g"));
+                 }),
+                 DbError::Kind::OutOfLocks);
+    }
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from nianji where id = 'n1'")).toInt(), 1);
+
+    // The server ends a connection (a restart, an administrator).
+    QCOMPARE(db.openSecond(QStringLiteral("victim")), QString());
+    const auto victim = [] { return QSqlDatabase::database(QStringLiteral("victim")); };
+    const QVariant pid = Db::scalar(victim(), QStringLiteral("select pg_backend_pid()"));
+    QVERIFY(Db::scalar(QStringLiteral("select pg_terminate_backend(?)"), {pid}).toBool());
+    QCOMPARE(kindOf([&] { Db::scalar(victim(), QStringLiteral("select count(*) from nianji")); }),
+             DbError::Kind::ConnectionLost);
+    Db::closeNamed(QStringLiteral("victim"));
+}
+
+void tst_database::nestedTransactionWhoseInnerPartFailedCommitsNothing()
+{
+    TestDatabase db;
+    const QString insert = QStringLiteral("insert into nianji (id, nianjimingcheng) values (?, ?)");
+    {
+        Db::Transaction outer;
+        Db::exec(insert, {QStringLiteral("n1"), QStringLiteral("a")});
+        try {
+            Db::Transaction inner;
+            Db::exec(insert, {QStringLiteral("n2"), QStringLiteral("b")});
+            throw DbError(QStringLiteral("nianji"), QStringLiteral("a step of the inner part"));
+        } catch (const DbError&) {
+            // caught, as a caller that carries on would
+        }
+        QVERIFY_THROWS_EXCEPTION(DbError, outer.commit());
+    }
+    QVERIFY(!Db::inTransaction(Db::SharedConnection()));
+    QCOMPARE(
+        Db::scalar(QStringLiteral("select count(*) from nianji where id in ('n1', 'n2')")).toInt(),
+        0);
+
+    // A statement refused inside a transaction: the server has ended the
+    // transaction and its commit says so instead of reporting success; the
+    // file carries on with the rest.
+    {
+        Db::Transaction step;
+        Db::exec(insert, {QStringLiteral("n3"), QStringLiteral("c")});
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 Db::exec(insert, {QStringLiteral("n3"), QStringLiteral("d")}));
+        if (TestDatabase::onServer())
+            QVERIFY_THROWS_EXCEPTION(DbError, step.commit());
+        else
+            step.commit();
+    }
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from nianji where id = 'n3'")).toInt(),
+             TestDatabase::onServer() ? 0 : 1);
+
+    // Inner parts that commit make one whole with the outer one.
+    {
+        Db::Transaction outer;
+        {
+            Db::Transaction inner;
+            Db::exec(insert, {QStringLiteral("n4"), QStringLiteral("e")});
+            inner.commit();
+        }
+        Db::exec(insert, {QStringLiteral("n5"), QStringLiteral("f")});
+        outer.commit();
+    }
+    QCOMPARE(
+        Db::scalar(QStringLiteral("select count(*) from nianji where id in ('n4', 'n5')")).toInt(),
+        2);
 }
 
 void tst_database::idsNeverMergeAcrossProcesses()

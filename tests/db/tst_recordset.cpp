@@ -1,11 +1,15 @@
 #include "TestDatabase.h"
 
+#include "common/db/Connection.h"
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
+#include "common/db/IdBlocks.h"
 #include "common/db/Recordset.h"
 #include "common/db/SqlFilter.h"
+#include "common/ui/RecordsetModel.h"
 #include "common/util/NewId.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -35,7 +39,7 @@ private slots:
     void listReadsOnlyListedColumnsAndStaysChecked();
     void rowsAppendedAndAColumnWrittenById();
     void rowsAppendedTogetherDrawFreshIdsForTakenOnes();
-    void idClaimedByAnotherTransactionIsDrawnAgainWithoutWaiting();
+    void twoMachinesWritingNewRowsAtOnceNeverWait();
     void wholeRowsAndSetsForNewRows();
     void joinsAreReadOnly();
     void nonSelectStatementRuns();
@@ -45,6 +49,10 @@ private slots:
     void filterKeepsTypedTextOutOfSql_data();
     void filterKeepsTypedTextOutOfSql();
     void filterDateRange();
+    void emptyValuesAreStoredAlikeByEveryWrite_data();
+    void emptyValuesAreStoredAlikeByEveryWrite();
+    void rollbackPutsTheSetBackAndTheNextSaveWorks();
+    void preparedStatementsAreBounded();
 
 private:
     void addTeacher(const QString& id, const QString& login, const QVariant& name = QVariant());
@@ -477,74 +485,75 @@ void tst_recordset::rowsAppendedTogetherDrawFreshIdsForTakenOnes()
     QVERIFY_THROWS_EXCEPTION(DbError, rows->appendRows({other, typed}));
 }
 
-void tst_recordset::idClaimedByAnotherTransactionIsDrawnAgainWithoutWaiting()
+void tst_recordset::twoMachinesWritingNewRowsAtOnceNeverWait()
 {
-    // Another machine drew the same ids as this one, in the same second, and
-    // writes its rows: answer rows together, a result row alone.
-    const QString answerId = NewId();
-    const QString resultId = NewId();
+    // Two machines start at once and write a paper's answer rows in open
+    // transactions. On the server each draws its ids from ranges it holds
+    // alone, so neither meets the other's rows; on the file one writes
+    // after the other.
     QCOMPARE(m_db->openSecond(QStringLiteral("other")), QString());
     const QSqlDatabase other = QSqlDatabase::database(QStringLiteral("other"));
-    const auto rowOf = [](const Recordset& rows, const QString& id, const QString& text) {
-        QVector<QVariant> v(rows.fieldCount());
-        v[rows.columnIndex(QStringLiteral("id"))] = id;
-        v[rows.columnIndex(QStringLiteral("wendatidaan"))] = text;
-        return v;
+    const bool server = TestDatabase::onServer();
+    Db::IdBlocks theirIds(Db::Connection::of(other));
+    const auto rowsOf = [](const Recordset& rows, const QStringList& ids, const QString& text) {
+        QVector<QVector<QVariant>> made;
+        for (const QString& id : ids) {
+            QVector<QVariant> v(rows.fieldCount());
+            v[rows.columnIndex(QStringLiteral("id"))] = id;
+            v[rows.columnIndex(QStringLiteral("wendatidaan"))] = text;
+            made << v;
+        }
+        return made;
     };
-    RecordsetPtr theirAnswers = Recordset::forNewRows(other, QStringLiteral("kaoshijilu"));
-    RecordsetPtr theirResult = Recordset::forNewRows(other, QStringLiteral("kaoshichengji"));
-    auto theirs = std::make_unique<Db::Transaction>(other);
-    theirAnswers->appendRows({rowOf(*theirAnswers, answerId, QStringLiteral("别人的")),
-                              rowOf(*theirAnswers, NewId(), QStringLiteral("别人的"))});
-    theirResult->AddNew();
-    theirResult->setField(QStringLiteral("id"), resultId);
-    theirResult->setField(QStringLiteral("studentid"), QStringLiteral("别人"));
-    theirResult->Update();
-    if (TestDatabase::onServer()) {
-        // Their transaction stays open. A wait for it would end in an
-        // error here rather than hang the test.
-        Db::exec(QStringLiteral("SET lock_timeout = '5s'"));
+    QStringList theirs;
+    QStringList ours;
+    for (int k = 0; k < 250; ++k) {
+        theirs << (server ? theirIds.nextId() : NewId());
+        ours << NewId();
+    }
+    QCOMPARE(QSet<QString>(theirs.begin(), theirs.end()).size(), 250);
+    QCOMPARE(QSet<QString>(ours.begin(), ours.end()).size(), 250);
+    QVERIFY(!QSet<QString>(theirs.begin(), theirs.end())
+                 .intersects(QSet<QString>(ours.begin(), ours.end())));
+    for (const QString& id : std::as_const(ours))
+        QCOMPARE(id.size(), 18);
+
+    RecordsetPtr theirRows = Recordset::forNewRows(other, QStringLiteral("kaoshijilu"));
+    auto theirStep = std::make_unique<Db::Transaction>(other);
+    theirRows->appendRows(rowsOf(*theirRows, theirs, QStringLiteral("别人的")));
+    if (server) {
+        // Their transaction stays open; a wait for it would end in an error
+        // here rather than hang the test.
+        Db::exec(QStringLiteral("SET lock_timeout = '2s'"));
     } else {
-        // The file's write lock lets one machine write at a time: theirs
-        // ends first.
-        theirs->commit();
-        theirs.reset();
+        theirStep->commit();
+        theirStep.reset();
     }
-
-    RecordsetPtr answers = NewRowsRecordset(QStringLiteral("kaoshijilu"));
-    RecordsetPtr result = NewRowsRecordset(QStringLiteral("kaoshichengji"));
+    RecordsetPtr ourRows = NewRowsRecordset(QStringLiteral("kaoshijilu"));
     {
-        Db::Transaction ours;
-        answers->appendRows({rowOf(*answers, answerId, QStringLiteral("我的")),
-                             rowOf(*answers, NewId(), QStringLiteral("我的"))});
-        result->AddNew();
-        result->setField(QStringLiteral("id"), resultId);
-        result->setField(QStringLiteral("studentid"), QStringLiteral("我"));
-        result->Update();
-        ours.commit();
+        Db::Transaction ourStep;
+        ourRows->appendRows(rowsOf(*ourRows, ours, QStringLiteral("我的")));
+        if (server) {
+            // A few locks for the ranges, not one per row.
+            const int locks = Db::scalar(QStringLiteral("select count(*) from pg_locks where "
+                                                        "locktype = 'advisory' and pid = "
+                                                        "pg_backend_pid()"))
+                                  .toInt();
+            QVERIFY2(locks >= 1 && locks <= 4, qPrintable(QString::number(locks)));
+        }
+        ourStep.commit();
     }
-    if (theirs)
-        theirs->commit();
-
-    const QString mine = answers->valueAt(0, answers->columnIndex(QStringLiteral("id"))).toString();
-    QVERIFY(mine != answerId);
-    QCOMPARE(Db::scalar(QStringLiteral("select wendatidaan from kaoshijilu where id=?"), {mine})
-                 .toString(),
-             QStringLiteral("我的"));
-    QCOMPARE(Db::scalar(QStringLiteral("select wendatidaan from kaoshijilu where id=?"), {answerId})
-                 .toString(),
-             QStringLiteral("别人的"));
-    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from kaoshijilu")).toInt(), 4);
-    const QString myResult = result->Fields(QStringLiteral("id")).toString();
-    QVERIFY(myResult != resultId);
-    QCOMPARE(
-        Db::scalar(QStringLiteral("select studentid from kaoshichengji where id=?"), {myResult})
-            .toString(),
-        QStringLiteral("我"));
-    QCOMPARE(
-        Db::scalar(QStringLiteral("select studentid from kaoshichengji where id=?"), {resultId})
-            .toString(),
-        QStringLiteral("别人"));
+    if (theirStep)
+        theirStep->commit();
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from kaoshijilu where wendatidaan = ?"),
+                        {QStringLiteral("我的")})
+                 .toInt(),
+             250);
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from kaoshijilu where wendatidaan = ?"),
+                        {QStringLiteral("别人的")})
+                 .toInt(),
+             250);
+    QCOMPARE(Db::Connection::of(Db::SharedConnection()).idRangesHeld() > 0, server);
 }
 
 void tst_recordset::wholeRowsAndSetsForNewRows()
@@ -752,3 +761,173 @@ void tst_recordset::filterDateRange()
 
 QTEST_GUILESS_MAIN(tst_recordset)
 #include "tst_recordset.moc"
+
+void tst_recordset::emptyValuesAreStoredAlikeByEveryWrite_data()
+{
+    // Every write path stores the same on both engines: no value is Null, a
+    // text or bytes value without characters is the empty value, whether
+    // the QString or QByteArray is null or not.
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<int>("storedLength"); // -1: Null
+    const QString text = QStringLiteral("miaoshu");
+    const QString bytes = QStringLiteral("picture");
+    const QStringList paths = {QStringLiteral("insert"), QStringLiteral("update"),
+                               QStringLiteral("exec"), QStringLiteral("appendRows"),
+                               QStringLiteral("writeColumnById")};
+    for (const QString& path : paths) {
+        const auto row = [&](const char* name, const QString& column, const QVariant& value,
+                             int length) {
+            QTest::addRow("%s %s", qPrintable(path), name) << column << value << length;
+        };
+        row("no value as text", text, QVariant(), -1);
+        row("typed null text", text, QVariant(QMetaType(QMetaType::QString)), -1);
+        row("null QString", text, QVariant(QString()), 0);
+        row("empty text", text, QVariant(QString(QLatin1String(""))), 0);
+        row("no value as bytes", bytes, QVariant(), -1);
+        row("null QByteArray", bytes, QVariant(QByteArray()), 0);
+        row("empty bytes", bytes, QVariant(QByteArray("", 0)), 0);
+    }
+}
+
+void tst_recordset::emptyValuesAreStoredAlikeByEveryWrite()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    QFETCH(int, storedLength);
+    const QString path =
+        QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(' '), 0, 0);
+    // Rows that start with a value, so that every path changes them.
+    for (const char* id : {"e1", "e2"})
+        Db::exec(QStringLiteral("insert into sucai (id, miaoshu, picture) values (?, ?, ?)"),
+                 {QString::fromLatin1(id), QStringLiteral("x"), QByteArray("x")});
+    if (path == QLatin1String("insert")) {
+        Db::exec(QStringLiteral("delete from sucai"));
+        RecordsetPtr rs = NewRowsRecordset(QStringLiteral("sucai"));
+        for (const char* id : {"e1", "e2"}) {
+            rs->AddNew();
+            rs->setField(QStringLiteral("id"), QString::fromLatin1(id));
+            rs->setField(column, value);
+            rs->Update();
+        }
+    } else if (path == QLatin1String("update")) {
+        RecordsetPtr rs = OpenRecordset(QStringLiteral("select * from sucai order by id"));
+        for (int row = 0; row < 2; ++row) {
+            rs->moveTo(row);
+            rs->setField(column, value);
+            rs->Update();
+        }
+    } else if (path == QLatin1String("exec")) {
+        Db::exec(QStringLiteral("update sucai set ") + column + QStringLiteral(" = ?"), {value});
+    } else if (path == QLatin1String("appendRows")) {
+        Db::exec(QStringLiteral("delete from sucai"));
+        RecordsetPtr rs = NewRowsRecordset(QStringLiteral("sucai"));
+        const int at = rs->columnIndex(column);
+        QVector<QVector<QVariant>> rows;
+        for (const char* id : {"e1", "e2"}) {
+            QVector<QVariant> values(rs->fieldCount());
+            values[rs->columnIndex(QStringLiteral("id"))] = QString::fromLatin1(id);
+            values[at] = value;
+            // A value that is no value leaves the column out of the insert.
+            if (!values[at].isValid())
+                values[rs->columnIndex(QStringLiteral("zhufenlei"))] = QStringLiteral("k");
+            rows << values;
+        }
+        rs->appendRows(rows);
+    } else {
+        RecordsetPtr rs = OpenRecordset(QStringLiteral("select * from sucai order by id"));
+        rs->setWritesById(true);
+        rs->writeColumnById(rs->columnIndex(column), {value, value});
+    }
+
+    const QString length = QStringLiteral("CASE WHEN ") + column +
+                           QStringLiteral(" IS NULL THEN -1 ELSE length(") + column +
+                           QStringLiteral(") END");
+    RecordsetPtr stored = OpenRecordset(QStringLiteral("select id, ") + length +
+                                        QStringLiteral(" as stored from sucai order by id"));
+    QCOMPARE(stored->RecordCount(), 2);
+    for (int row = 0; row < 2; ++row)
+        QCOMPARE(stored->valueAt(row, 1).toInt(), storedLength);
+    // Read back, the empty value is a value and Null is none.
+    RecordsetPtr read = OpenRecordset(QStringLiteral("select * from sucai order by id"));
+    QCOMPARE(read->Fields(column).isValid(), storedLength >= 0);
+}
+
+void tst_recordset::rollbackPutsTheSetBackAndTheNextSaveWorks()
+{
+    addTeacher(QStringLiteral("1"), QStringLiteral("t1"), QStringLiteral("甲"));
+    addTeacher(QStringLiteral("2"), QStringLiteral("t2"), QStringLiteral("乙"));
+    RecordsetPtr rs = OpenRecordset(
+        QStringLiteral("select * from teacher where loginname like 't%' order by id"));
+    RecordsetModel model;
+    model.setRecordset(rs);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy reset(rs.get(), &Recordset::rowsReset);
+    rs->MoveFirst();
+    {
+        // Each kind of write inside a step that then fails.
+        Db::Transaction step;
+        rs->setField(QStringLiteral("chineseName"), QStringLiteral("丙"));
+        rs->Update();
+        rs->MoveLast();
+        rs->Delete();
+        rs->AddNew();
+        rs->setField(QStringLiteral("id"), QStringLiteral("3"));
+        rs->setField(QStringLiteral("loginname"), QStringLiteral("t3"));
+        rs->Update();
+        rs->AddNew(); // and one still unwritten
+        rs->setField(QStringLiteral("id"), QStringLiteral("4"));
+    }
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(rs->RecordCount(), 2);
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(rs->position(), 0);
+    QVERIFY(!rs->isEditing());
+    QCOMPARE(rs->Fields(QStringLiteral("chineseName")).toString(), QStringLiteral("甲"));
+    rs->MoveLast();
+    QCOMPARE(rs->Fields(QStringLiteral("id")).toString(), QStringLiteral("2"));
+
+    // The next save finds the rows as the set holds them: no word of
+    // another user's change, no row twice.
+    rs->MoveFirst();
+    rs->setField(QStringLiteral("chineseName"), QStringLiteral("丁"));
+    rs->Update();
+    rs->MoveLast();
+    rs->Delete();
+    rs->AddNew();
+    rs->setField(QStringLiteral("id"), QStringLiteral("3"));
+    rs->setField(QStringLiteral("loginname"), QStringLiteral("t3"));
+    rs->Update();
+    QCOMPARE(
+        Db::scalar(QStringLiteral("select chineseName from teacher where id = '1'")).toString(),
+        QStringLiteral("丁"));
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from teacher where loginname like 't%'"))
+                 .toInt(),
+             2);
+
+    // A step that commits keeps what it wrote.
+    {
+        Db::Transaction step;
+        rs->MoveFirst();
+        rs->setField(QStringLiteral("chineseName"), QStringLiteral("戊"));
+        rs->Update();
+        step.commit();
+    }
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(rs->Fields(QStringLiteral("chineseName")).toString(), QStringLiteral("戊"));
+}
+
+void tst_recordset::preparedStatementsAreBounded()
+{
+    // A day of searches with ever new filters keeps a bounded number of
+    // statements prepared, and the oldest ones prepare again when needed.
+    Db::Connection& connection = Db::Connection::of(Db::SharedConnection());
+    for (int i = 0; i < 600; ++i)
+        Db::scalar(QStringLiteral("select count(*) from teacher where loginname <> 'x%1'").arg(i));
+    QVERIFY2(connection.statementsHeld() <= 256,
+             qPrintable(QString::number(connection.statementsHeld())));
+    QVERIFY(connection.statementsHeld() >= 200);
+    QCOMPARE(
+        Db::scalar(QStringLiteral("select count(*) from teacher where loginname <> 'x0'")).toInt(),
+        Db::scalar(QStringLiteral("select count(*) from teacher")).toInt());
+}

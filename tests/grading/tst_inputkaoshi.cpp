@@ -41,6 +41,7 @@ private slots:
     void nameLookedUpWhenLeavingTheNumber();
     void studentEditorHandsOverItsStudent();
     void deletesOnlyTheResultAfterAsking();
+    void saveThatFailedHalfWaySavesWhenTriedAgain();
 
 private:
     inputkaoshi* openWindow();
@@ -343,6 +344,33 @@ void tst_inputkaoshi::deletesOnlyTheResultAfterAsking()
     Messages::clearRecorded();
     QTest::mouseClick(w->Command3, Qt::LeftButton);
     QCOMPARE(Messages::recorded(), QStringList());
+}
+
+void tst_inputkaoshi::saveThatFailedHalfWaySavesWhenTriedAgain()
+{
+    // The result row is written, then the new unit is refused: the list
+    // keeps no row the database does not hold, and the same input saves
+    // once the database takes it.
+    inputkaoshi* w = openWindow();
+    type(w->studentid, QStringLiteral("s1"));
+    type(w->shitimiaoshu, QStringLiteral("期末考试"));
+    type(w->kaoshizhixingdanwei, QStringLiteral("第二中学"));
+    type(w->kaoshichengji, QStringLiteral("88"));
+    TestDatabase::refuseWrites(QStringLiteral("refuse"), QStringLiteral("INSERT"),
+                               QStringLiteral("danwei"));
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QCOMPARE(Messages::recorded().size(), 1);
+    QCOMPARE(count(QStringLiteral("kaoshichengji")), 0);
+    QCOMPARE(w->DataGrid1->model()->rowCount(), 0);
+    QCOMPARE(w->studentid->text(), QStringLiteral("s1"));
+
+    TestDatabase::allowWrites(QStringLiteral("refuse"), QStringLiteral("danwei"));
+    Messages::clearRecorded();
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QCOMPARE(Messages::recorded(), QStringList());
+    QCOMPARE(count(QStringLiteral("kaoshichengji")), 1);
+    QCOMPARE(w->DataGrid1->model()->rowCount(), 1);
+    QCOMPARE(units(QStringLiteral("第二中学")), 1);
 }
 
 QTEST_MAIN(tst_inputkaoshi)

@@ -96,6 +96,7 @@ private slots:
 
     // chaxuntimu
     void questionSearchDeletesOnlyTheQuestion();
+    void deleteTakenBackKeepsThePaperListedAndDeletesLater();
 
     // chaxuntimubingtianjia
     void pickerAddsAfterTheLastQuestion();
@@ -619,6 +620,40 @@ void tst_papers::catalogOpensTheWindows()
         std::unique_ptr<QWidget> window(factory(nullptr));
         QCOMPARE(window->objectName(), QString::fromLatin1(name));
     }
+}
+
+void tst_papers::deleteTakenBackKeepsThePaperListedAndDeletesLater()
+{
+    addPaper(QStringLiteral("P1"), QStringLiteral("要删的卷"));
+    addQuestion(QStringLiteral("P1"),
+                bankQuestion(QStringLiteral("Q1"), QStringLiteral("要删的卷")), 10);
+    // A row elsewhere still names the paper: the database refuses the
+    // delete when it commits, after both statements ran.
+    if (!TestDatabase::onServer())
+        Db::exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    Db::exec(QStringLiteral("CREATE TABLE guard (paper TEXT REFERENCES shitimulu(id) "
+                            "DEFERRABLE INITIALLY DEFERRED)"));
+    Db::exec(QStringLiteral("insert into guard (paper) values ('P1')"));
+    chaxunshitimulu window;
+    window.show();
+    window.shitimiaoshuCheck->setChecked(true);
+    typeInto(window.shitimiaoshu, QStringLiteral("卷"));
+    QTest::mouseClick(window.Command1, Qt::LeftButton);
+    Messages::setNextAnswers({true});
+    QTest::mouseClick(window.Command2, Qt::LeftButton);
+    QCOMPARE(Messages::recorded().size(), 2); // the question, then the refusal
+    QCOMPARE(columnTexts(window.DataGrid1, 0), QStringList{u"P1"_s});
+    QCOMPARE(count(QStringLiteral("select count(*) from shitimulu")), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) from shijuan where shitimuluid = 'P1'")), 1);
+
+    Db::exec(QStringLiteral("delete from guard"));
+    Messages::clearRecorded();
+    Messages::setNextAnswers({true});
+    QTest::mouseClick(window.Command2, Qt::LeftButton);
+    QCOMPARE(Messages::recorded(), QStringList{QStringLiteral("您确认删除吗？")});
+    QCOMPARE(count(QStringLiteral("select count(*) from shitimulu")), 0);
+    QCOMPARE(count(QStringLiteral("select count(*) from shijuan")), 0);
+    QCOMPARE(columnTexts(window.DataGrid1, 0), QStringList());
 }
 
 QTEST_MAIN(tst_papers)

@@ -51,6 +51,8 @@ private slots:
     void twoIdenticalRewardsInARow();
     void deletingFromEmptyListsAsksNothing();
     void oneStudentReportInPdf();
+    void saveThatFailedHalfWaySavesWhenTriedAgain_data();
+    void saveThatFailedHalfWaySavesWhenTriedAgain();
 
 private:
     inputstudent* openEditor();
@@ -511,6 +513,53 @@ void tst_inputstudent::oneStudentReportInPdf()
         QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in ") + text));
     const QString images = runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
     QCOMPARE(images.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 3); // two heading lines
+}
+
+void tst_inputstudent::saveThatFailedHalfWaySavesWhenTriedAgain_data()
+{
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("new student") << false;
+    QTest::newRow("loaded student") << true;
+}
+
+void tst_inputstudent::saveThatFailedHalfWaySavesWhenTriedAgain()
+{
+    // The student row is written, then the new native place is refused:
+    // the whole save is taken back, and the same input saves once the
+    // database takes it, without a word of another user's change.
+    QFETCH(bool, loaded);
+    if (loaded)
+        addStudent(QStringLiteral("P7"), QStringLiteral("王小明"), QStringLiteral("初一"),
+                   QStringLiteral("1班"));
+    inputstudent* w = loaded ? openLoaded(QStringLiteral("P7")) : openEditor();
+    if (!loaded) {
+        w->id->setText(QStringLiteral("P7"));
+        w->myname->setText(QStringLiteral("王小明"));
+    }
+    const int students = count(QStringLiteral("student"));
+    w->lianxidianhua->setText(QStringLiteral("13800000000"));
+    w->jiguan->setCurrentText(QStringLiteral("湖南长沙"));
+    QPushButton* save = loaded ? w->baocunxiugai : w->baocunxinshuju;
+    TestDatabase::refuseWrites(QStringLiteral("refuse"), QStringLiteral("INSERT"),
+                               QStringLiteral("jiguan"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(Messages::recorded().size(), 1);
+    QCOMPARE(count(QStringLiteral("student")), students);
+    QCOMPARE(
+        count(QStringLiteral("student where lianxidianhua = ?"), {QStringLiteral("13800000000")}),
+        0);
+    QCOMPARE(w->lianxidianhua->text(), QStringLiteral("13800000000"));
+
+    TestDatabase::allowWrites(QStringLiteral("refuse"), QStringLiteral("jiguan"));
+    Messages::clearRecorded();
+    QTest::mouseClick(save, Qt::LeftButton);
+    for (const QString& shown : Messages::recorded())
+        QVERIFY2(!shown.contains(QStringLiteral("数据库操作失败")), qPrintable(shown));
+    QCOMPARE(count(QStringLiteral("student")), loaded ? students : students + 1);
+    QCOMPARE(studentValue(QStringLiteral("P7"), QStringLiteral("lianxidianhua")).toString(),
+             QStringLiteral("13800000000"));
+    QCOMPARE(
+        count(QStringLiteral("jiguan where jiguanmingcheng = ?"), {QStringLiteral("湖南长沙")}), 1);
 }
 
 QTEST_MAIN(tst_inputstudent)
