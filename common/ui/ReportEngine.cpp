@@ -95,7 +95,7 @@ QPageLayout ReportEngine::pageLayout() const
 
 int ReportEngine::rowCount() const
 {
-    return m_recordset ? m_recordset->RecordCount() : 0;
+    return m_recordset ? m_recordset->RecordCount() : int(m_textRows.size());
 }
 
 QVector<ReportEngine::Page> ReportEngine::paginate() const
@@ -213,6 +213,12 @@ QString ReportEngine::itemText(const ReportItem& item, int row, int page, int pa
         return item.text + summaryText(item);
     case ReportItem::Kind::Field: {
         const Recordset* rs = m_recordset.get();
+        if (!rs) {
+            const int field = int(m_textFields.indexOf(item.field));
+            if (row < 0 || row >= m_textRows.size() || field < 0)
+                return item.text;
+            return item.text + m_textRows.at(row).value(field);
+        }
         const int column = rs ? rs->columnIndex(item.field) : -1;
         if (row < 0 || column < 0 || rs->fieldKind(column) == Schema::Kind::Binary)
             return item.text;

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class QPagedPaintDevice;
@@ -29,6 +30,13 @@ public:
     // The rows the report prints (nullptr: none).
     void setRecordset(RecordsetPtr recordset) { m_recordset = std::move(recordset); }
     RecordsetPtr recordset() const { return m_recordset; }
+    // Rows given as texts instead of a record set (figures worked out
+    // elsewhere): a Field item prints its field's text in the row, as is.
+    void setTextRows(const QStringList& fields, const QVector<QStringList>& rows)
+    {
+        m_textFields = fields;
+        m_textRows = rows;
+    }
 
     // What a Label or Picture item of that name shows.
     void setLabel(const QString& name, const QString& text) { m_labels.insert(name, text); }
@@ -72,6 +80,8 @@ private:
 
     ReportLayout m_layout;
     RecordsetPtr m_recordset;
+    QStringList m_textFields;
+    QVector<QStringList> m_textRows;
     QHash<QString, QString> m_labels;
     QHash<QString, QImage> m_pictures;
 };

@@ -81,6 +81,55 @@ ReportLayout chengjiReport(const QString& schoolName)
     return r;
 }
 
+ReportLayout fenxiReport(const QString& schoolName, const QStringList& headings)
+{
+    using Item = ReportItem;
+    ReportLayout r;
+    r.name = QStringLiteral("fenxiReport");
+    r.orientation = QPageLayout::Landscape;
+    // A4 across, 15 mm margins: 267 mm of width, 180 mm of height.
+    const double width = 267;
+    const Qt::Alignment centre = Qt::AlignHCenter | Qt::AlignVCenter;
+    const double columnX[] = {0, 12, 30, 46, 64, 82, 100, 118, 148, 182, width};
+    constexpr double kCellSize = 9;
+
+    r.pageHeader.height = 31;
+    r.pageHeader.items = {
+        Item::makeText({0, 0, width, 9}, schoolName).font(kSchoolSize, true).align(centre),
+        Item::makeLabel({0, 10, width, 9}, QStringLiteral("title"))
+            .font(kTitleSize, true)
+            .align(centre),
+        Item::makeLine(0, 30, width, 30, 0.5),
+    };
+    r.detail.height = 7;
+    for (int c = 0; c < 10; ++c) {
+        const QRectF heading(columnX[c] + 1, 22, columnX[c + 1] - columnX[c] - 1, 8);
+        r.pageHeader.items << Item::makeText(heading, headings.value(c)).font(kCellSize, true);
+        r.detail.items << Item::makeField({columnX[c] + 1, 0, heading.width(), 7},
+                                          QStringLiteral("c%1").arg(c))
+                              .font(kCellSize);
+    }
+    r.detail.items << Item::makeLine(0, 7, width, 7, 0.15);
+
+    r.pageFooter.height = 10;
+    r.pageFooter.items = {Item::makePageNumber({0, 2, width, 8}, QStringLiteral("第%1页共%2页"))
+                              .font(kFooterSize)
+                              .align(centre)};
+
+    r.reportFooter.height = 112;
+    for (int line = 0; line < 3; ++line)
+        r.reportFooter.items << Item::makeLabel({0, 4.0 + 8 * line, width, 7},
+                                                QStringLiteral("figures%1").arg(line + 1))
+                                    .font(kBodySize);
+    const double chartWidth = (width - 8) / 3;
+    const QStringList charts{QStringLiteral("histogram"), QStringLiteral("scatter"),
+                             QStringLiteral("classes")};
+    for (int c = 0; c < 3; ++c)
+        r.reportFooter.items << Item::makePicture({c * (chartWidth + 4), 31, chartWidth, 80},
+                                                  charts.at(c));
+    return r;
+}
+
 namespace {
 
 // The block of a student's items: two columns of label and value, the items

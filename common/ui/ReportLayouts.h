@@ -2,6 +2,8 @@
 
 #include "common/ui/ReportLayout.h"
 
+#include <QStringList>
+
 // The layouts of the system's printed reports. The opener fills each
 // layout's labels (ReportEngine::setLabel) and gives it its record set.
 namespace ReportLayouts {
@@ -13,6 +15,14 @@ namespace ReportLayouts {
 // results and the highest, lowest and average score. Its record set has the
 // columns name, studentid and kaoshichengji.
 ReportLayout chengjiReport(const QString& schoolName);
+
+// The paper analysis fenxiReport, on A4 across: per page the school's name,
+// the title (label "title") and the ten headings of the questions' table;
+// one line per question, its texts given as the fields "c0" to "c9";
+// "第x页共y页" at the foot of every page; after the last question the
+// paper's figures in three lines (labels "figures1" to "figures3") and its
+// three charts side by side (pictures "histogram", "scatter", "classes").
+ReportLayout fenxiReport(const QString& schoolName, const QStringList& headings);
 
 // One item of a student sheet: its printed label and the student column.
 struct StudentItem

@@ -1,21 +1,34 @@
 #include "examadmin/grading/ResultsQuery.h"
 
 namespace ResultsQuery {
+namespace {
+
+// Every result joined to its student.
+QString resultsOfStudents()
+{
+    return QStringLiteral(
+        " from kaoshichengji inner join student on kaoshichengji.studentid = student.id");
+}
+
+} // namespace
 
 QString selectText()
 {
     return QStringLiteral(
-        "select student.name, kaoshichengji.id, kaoshichengji.shitimuluid, "
-        "kaoshichengji.studentid, kaoshichengji.shitimiaoshu, kaoshichengji.kaoshikemu, "
-        "kaoshichengji.kaoshijibie, kaoshichengji.kaoshileixing, kaoshichengji.kaoshichengji, "
-        "kaoshichengji.kaoshirennianji, kaoshichengji.kaoshirenbanji, "
-        "kaoshichengji.kaoshishijian "
-        "from kaoshichengji inner join student on kaoshichengji.studentid = student.id");
+               "select student.name, kaoshichengji.id, kaoshichengji.shitimuluid, "
+               "kaoshichengji.studentid, kaoshichengji.shitimiaoshu, kaoshichengji.kaoshikemu, "
+               "kaoshichengji.kaoshijibie, kaoshichengji.kaoshileixing, "
+               "kaoshichengji.kaoshichengji, kaoshichengji.kaoshirennianji, "
+               "kaoshichengji.kaoshirenbanji, kaoshichengji.kaoshishijian") +
+           resultsOfStudents();
 }
 
-SqlFilter build(const ResultsFilters& f)
+namespace {
+
+// The ticked filters' conditions on a select of results joined to students.
+SqlFilter filtered(const QString& select, const ResultsFilters& f)
 {
-    SqlFilter filter(selectText());
+    SqlFilter filter(select);
     if (f.riqiOn)
         filter.dateRange(QStringLiteral("kaoshichengji.kaoshishijian"), f.kaoshiriqi, f.jieshuriqi);
     if (f.nianjiOn)
@@ -34,8 +47,25 @@ SqlFilter build(const ResultsFilters& f)
                       f.shifoupingjuan.isNull() ? QStringLiteral("") : f.shifoupingjuan);
     if (f.dangqianzhuangtaiOn)
         filter.contains(QStringLiteral("student.dangqianzhuangtai"), f.dangqianzhuangtai);
+    return filter;
+}
+
+} // namespace
+
+SqlFilter build(const ResultsFilters& f)
+{
+    SqlFilter filter = filtered(selectText(), f);
     filter.orderBy(QStringLiteral("kaoshichengji.kaoshishijian, kaoshichengji.id"));
     return filter;
+}
+
+SqlFilter analysed(const ResultsFilters& f)
+{
+    return filtered(QStringLiteral("select kaoshichengji.id, kaoshichengji.shitimuluid, "
+                                   "kaoshichengji.kaoshirenbanji, kaoshichengji.kaoshichengji, "
+                                   "kaoshichengji.shifoupingjuan") +
+                        resultsOfStudents(),
+                    f);
 }
 
 QString titleFor(const QString& description)

@@ -43,6 +43,10 @@ QString selectText();
 // printed report list them alike every time.
 SqlFilter build(const ResultsFilters& filters);
 
+// The same results as the paper analysis reads them: the columns id,
+// shitimuluid, kaoshirenbanji, kaoshichengji and shifoupingjuan, unordered.
+SqlFilter analysed(const ResultsFilters& filters);
+
 // The report title for an exam description: 期中考试 -> 期中考试学生成绩表.
 QString titleFor(const QString& description);
 

@@ -12,6 +12,7 @@
 #include "examadmin/grading/ResultsQuery.h"
 #include "examadmin/grading/ResultsWorkbook.h"
 #include "examadmin/grading/pingjuan.h"
+#include "examadmin/grading/shijuanfenxi.h"
 #include "examadmin/shell/AdminWindows.h"
 
 #include <QCheckBox>
@@ -51,6 +52,7 @@ chaxunkaoshiform::chaxunkaoshiform(QWidget* parent)
     connect(Command4, &QPushButton::clicked, this, &chaxunkaoshiform::Command4_Click);
     connect(Command5, &QPushButton::clicked, this, &QWidget::close);
     connect(Command6, &QPushButton::clicked, this, &chaxunkaoshiform::Command6_Click);
+    connect(Command7, &QPushButton::clicked, this, &chaxunkaoshiform::Command7_Click);
     connect(DataGrid1, &DataGrid::rowDoubleClicked, this, [this](int row) {
         if (row >= 0)
             Command2_Click();
@@ -115,6 +117,7 @@ void chaxunkaoshiform::Command1_Click()
     }
     const RecordsetPtr results = query.open();
     m_query = query;
+    m_filters = f;
     DataGrid1->setRecordset(results);
     if (results->RecordCount() == 0)
         return;
@@ -126,16 +129,25 @@ void chaxunkaoshiform::Command1_Click()
     }
 }
 
-void chaxunkaoshiform::Command2_Click()
+RecordsetPtr chaxunkaoshiform::currentOnlineResult(const QString& refusal)
 {
     const RecordsetPtr results = DataGrid1->recordset();
     if (!results || results->RecordCount() == 0 || results->isBOF() || results->isEOF())
+        return nullptr;
+    if (results->Fields(QStringLiteral("shitimuluid")).toString().isEmpty()) {
+        Messages::show(refusal);
+        return nullptr;
+    }
+    return results;
+}
+
+void chaxunkaoshiform::Command2_Click()
+{
+    const RecordsetPtr results =
+        currentOnlineResult(QStringLiteral("该考试不是网上考试，无法查看试卷！"));
+    if (!results)
         return;
     const QString paper = results->Fields(QStringLiteral("shitimuluid")).toString();
-    if (paper.isEmpty()) {
-        Messages::show(QStringLiteral("该考试不是网上考试，无法查看试卷！"));
-        return;
-    }
     auto* window = static_cast<pingjuan*>(
         AdminWindows::open(QStringLiteral("pingjuan"),
                            [](QWidget* parent) -> QWidget* { return new pingjuan(parent); }));
@@ -152,6 +164,17 @@ void chaxunkaoshiform::rereadResults()
     // The last query again, so the list, its report and its export agree
     // with what is stored.
     DataGrid1->reread(m_query.open());
+}
+
+void chaxunkaoshiform::Command7_Click()
+{
+    const RecordsetPtr results =
+        currentOnlineResult(QStringLiteral("该考试不是网上考试，无法进行试卷分析！"));
+    if (!results)
+        return;
+    auto* window = AdminWindows::open<shijuanfenxi>();
+    window->shitimuluid->setText(results->Fields(QStringLiteral("shitimuluid")).toString());
+    window->MyConndb(ResultsQuery::analysed(m_filters));
 }
 
 void chaxunkaoshiform::Command3_Click()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/db/SqlFilter.h"
+#include "examadmin/grading/ResultsQuery.h"
 
 #include <QPrinter>
 #include <QWidget>
@@ -16,8 +17,9 @@ class QPushButton;
 class pingjuan;
 
 // The results window: lists exam results chosen by the ticked filters,
-// opens an online exam for grading, prints the list as the results report
-// and exports it as an Excel workbook. The query runs once when it opens.
+// opens an online exam for grading, prints the list as the results report,
+// exports it as an Excel workbook and analyses the paper of the chosen
+// result over the listed attempts. The query runs once when it opens.
 class chaxunkaoshiform : public QWidget
 {
     Q_OBJECT
@@ -52,6 +54,7 @@ public:
     QPushButton* Command1 = nullptr; // 查询考试纪录
     QPushButton* Command2 = nullptr; // 评卷
     QPushButton* Command3 = nullptr; // 打印数据
+    QPushButton* Command7 = nullptr; // 试卷分析
     QPushButton* Command6 = nullptr; // 导出Excel
     QPushButton* Command4 = nullptr; // 设置打印机
     QPushButton* Command5 = nullptr; // 退出
@@ -64,6 +67,7 @@ public:
     // Reads the listed results again, keeping the current row and the
     // scroll position (after grading).
     void rereadResults();
+    void Command7_Click();
 
     // The statement of the last query (SQLText); the report runs it again.
     const SqlFilter& SQLText() const { return m_query; }
@@ -73,7 +77,11 @@ public:
 private:
     void buildLayout();
     void fillLists();
+    // The grid's current result when it is an online exam; nullptr when
+    // there is none, or (after showing `refusal`) when it was entered by hand.
+    RecordsetPtr currentOnlineResult(const QString& refusal);
 
     SqlFilter m_query;
+    ResultsFilters m_filters; // those of the last query
     std::unique_ptr<QPrinter> m_printer;
 };

@@ -124,11 +124,13 @@ void chaxunkaoshiform::buildLayout()
     Command1 = command(this, "Command1", QStringLiteral("查询考试纪录"));
     Command2 = command(this, "Command2", QStringLiteral("评卷"));
     Command3 = command(this, "Command3", QStringLiteral("打印数据"));
+    Command7 = command(this, "Command7", QStringLiteral("试卷分析"));
     Command6 = command(this, "Command6", QStringLiteral("导出Excel"));
     Command4 = command(this, "Command4", QStringLiteral("设置打印机"));
     Command5 = command(this, "Command5", QStringLiteral("退出"));
     auto* commands = new QVBoxLayout;
-    for (QPushButton* button : {Command1, Command2, Command3, Command6, Command4, Command5}) {
+    for (QPushButton* button :
+         {Command1, Command2, Command3, Command7, Command6, Command4, Command5}) {
         button->setMinimumWidth(110);
         commands->addWidget(button);
     }
@@ -161,5 +163,5 @@ void chaxunkaoshiform::buildLayout()
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(DataGrid1, 1);
-    resize(1060, 680);
+    resize(1000, 680);
 }
