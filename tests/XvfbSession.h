@@ -129,10 +129,31 @@ public:
         QThread::msleep(150);
     }
 
+    // A character the keyboard map lacks (Chinese) is typed by mapping a
+    // spare key to it for the moment of the key press; a program that reads
+    // the key before it has learned of the new map sees another character
+    // or none. Such characters go one by one with time to learn the map.
     void type(const QString& window, const QString& text)
     {
         focus(window);
-        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+        QString plain;
+        const auto typePlain = [&] {
+            if (!plain.isEmpty())
+                xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+                         plain});
+            plain.clear();
+        };
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80) {
+                plain += c;
+                continue;
+            }
+            typePlain();
+            xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("120"),
+                     QString(c)});
+            QThread::msleep(80);
+        }
+        typePlain();
         QThread::msleep(150);
     }
 
