@@ -32,16 +32,13 @@ bool ExamApplication::notify(QObject* receiver, QEvent* event)
 
 void ExamApplication::reportDatabaseError(const DbError& error)
 {
-    std::fprintf(stderr, "%s\n", error.what());
-    Messages::show(
-        error.message() +
-            QStringLiteral("\n\n这一步没有完成，窗口中已输入的内容仍然保留，可以稍后再试。"),
-        QString(), Messages::Icon::Warning);
+    // The message puts the technical text into the log.
+    Messages::show(error.message(QStringLiteral("这一步没有完成，窗口中已输入的内容仍然保留")),
+                   QString(), Messages::Icon::Warning);
 }
 
 void ExamApplication::endOnDatabaseError(const DbError& error)
 {
-    std::fprintf(stderr, "%s\n", error.what());
     Messages::show(error.message(), QString(), Messages::Icon::Critical);
     // Whatever a transaction left unfinished is rolled back by the database;
     // the scratch folder goes with the process.

@@ -190,7 +190,13 @@ void tst_startup::databaseErrorDuringTheRun()
         QCOMPARE(p->exitCode(), 0);
     }
     const QString out = output(p);
-    QVERIFY2(out.contains(QStringLiteral("数据表：nosuchtable")), qPrintable(out));
+    // The user is told what it means; the table and the engine's words go
+    // to the log (standard error) only.
+    QVERIFY2(out.contains(QStringLiteral("MESSAGE[探针]: 数据库拒绝了这一步操作")),
+             qPrintable(out));
+    QVERIFY2(!out.contains(QLatin1String("nosuchtable")), qPrintable(out));
+    const QString log = QString::fromUtf8(p->readAllStandardError());
+    QVERIFY2(log.contains(QStringLiteral("table nosuchtable")), qPrintable(log));
     QVERIFY(!out.contains(QLatin1String("NOT REACHED")));
 }
 

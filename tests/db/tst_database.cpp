@@ -18,6 +18,26 @@
 #include <QSqlRecord>
 #include <QtTest>
 
+#include <functional>
+
+namespace {
+
+// The lines the program's log (the Qt message handler) received while `run` ran.
+QStringList logOf(const std::function<void()>& run)
+{
+    static QStringList* lines = nullptr;
+    QStringList received;
+    lines = &received;
+    const QtMessageHandler before = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { *lines << text; });
+    run();
+    qInstallMessageHandler(before);
+    lines = nullptr;
+    return received;
+}
+
+} // namespace
+
 class tst_database : public QObject
 {
     Q_OBJECT
@@ -38,6 +58,8 @@ private slots:
     void serverFailuresAreSortedIntoKinds_data();
     void serverFailuresAreSortedIntoKinds();
     void failuresComeWithTheirKind();
+    void failureMessageSaysWhatItMeans_data();
+    void failureMessageSaysWhatItMeans();
     void nestedTransactionWhoseInnerPartFailedCommitsNothing();
     void idsNeverMergeAcrossProcesses();
     void twoProgramsCreateOneSchemaOnAnEmptyServer();
@@ -416,7 +438,7 @@ void tst_database::serverFailuresAreSortedIntoKinds_data()
         << "" << int(K::ConnectionLost) << QStringLiteral("连接已断开");
     QTest::newRow("disk full") << "ERROR:  could not extend file"
                                << "53100" << int(K::Other)
-                               << QStringLiteral("could not extend file");
+                               << QStringLiteral("数据库拒绝了这一步操作");
 }
 
 void tst_database::serverFailuresAreSortedIntoKinds()
@@ -429,12 +451,91 @@ void tst_database::serverFailuresAreSortedIntoKinds()
     Db::ServerExecutor::classify(QSqlError(QString(), text, QSqlError::StatementError, code),
                                  result);
     QCOMPARE(int(result.kind), kind);
-    const QString shown =
-        DbError(QStringLiteral("kaoshijilu"), result.error, QString(), result.kind).message();
+    const DbError error(QStringLiteral("kaoshijilu"), result.error, QString(), result.kind);
+    const QStringList logged = logOf([&] { error.message(); });
+    const QString shown = error.message();
     QVERIFY2(shown.contains(shownPart), qPrintable(shown));
-    // The engine's own words stay in the message, for whoever looks into it.
-    QVERIFY(shown.contains(text.trimmed()));
-    QVERIFY(shown.contains(QStringLiteral("kaoshijilu")));
+    // The engine's own words and the table go to the log, for whoever looks
+    // into it; the user reads none of them.
+    QVERIFY(!shown.contains(QStringLiteral("kaoshijilu")));
+    QVERIFY(!shown.contains(text.trimmed()));
+    QCOMPARE(logged.size(), 1);
+    QVERIFY2(logged.first().contains(text.trimmed()) &&
+                 logged.first().contains(QStringLiteral("kaoshijilu")),
+             qPrintable(logged.first()));
+}
+
+void tst_database::failureMessageSaysWhatItMeans_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("shown");
+    using K = DbError::Kind;
+    const QString sqliteUnique = QStringLiteral("UNIQUE constraint failed: student.id");
+    QTest::newRow("busy") << int(K::Busy) << QStringLiteral("database is locked") << QString()
+                          << QString()
+                          << QStringLiteral(
+                                 "数据库正被其他计算机使用，这一步没有完成，请稍后再试。");
+    QTest::newRow("conflict") << int(K::Conflict) << QStringLiteral("deadlock detected")
+                              << QString() << QStringLiteral("没有修改任何学生")
+                              << QStringLiteral(
+                                     "数据库正被其他计算机使用，没有修改任何学生，请稍后再试。");
+    QTest::newRow("out of locks")
+        << int(K::OutOfLocks) << QStringLiteral("out of shared memory") << QString() << QString()
+        << QStringLiteral("数据库服务器同时处理的工作太多，这一步没有完成，请稍后再试。");
+    QTest::newRow("connection lost")
+        << int(K::ConnectionLost) << QStringLiteral("server closed the connection unexpectedly")
+        << QString() << QString()
+        << QStringLiteral("与数据库服务器的连接已断开，这一步没有完成，请检查网络连接后再试。");
+    QTest::newRow("duplicate, record unknown")
+        << int(K::DuplicateKey) << sqliteUnique << QString() << QString()
+        << QStringLiteral("已经有相同编号的记录，没有保存。");
+    QTest::newRow("duplicate, record named")
+        << int(K::DuplicateKey) << sqliteUnique << QStringLiteral("学号 0015005")
+        << QStringLiteral("本次导入没有写入任何学生")
+        << QStringLiteral("学号 0015005 已经存在，本次导入没有写入任何学生。");
+    QTest::newRow("row changed, record named")
+        << int(K::RowChanged)
+        << QStringLiteral("这条记录在读出之后已被其他用户修改或删除，没有保存")
+        << QStringLiteral("账号 zhang") << QStringLiteral("权限没有保存")
+        << QStringLiteral("账号 zhang 在读出之后已被其他用户修改或删除，权限没有保存。");
+    QTest::newRow("row changed, own words")
+        << int(K::RowChanged) << QStringLiteral("本试卷的得分已被其他人修改") << QString()
+        << QStringLiteral("本次评卷的成绩没有保存")
+        << QStringLiteral("本试卷的得分已被其他人修改，本次评卷的成绩没有保存。");
+    QTest::newRow("other, engine text")
+        << int(K::Other) << QStringLiteral("no such table: nosuchtable") << QString() << QString()
+        << QStringLiteral("数据库拒绝了这一步操作，没有保存任何内容，详细原因已写入程序日志。");
+    QTest::newRow("other, own words")
+        << int(K::Other) << QStringLiteral("这项操作中有一步没有完成，整个操作没有保存")
+        << QString() << QString() << QStringLiteral("这项操作中有一步没有完成，整个操作没有保存。");
+}
+
+void tst_database::failureMessageSaysWhatItMeans()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, reason);
+    QFETCH(QString, record);
+    QFETCH(QString, outcome);
+    QFETCH(QString, shown);
+    const QString statement = QStringLiteral("insert into student (id, name) values (?, ?)");
+    DbError error(QStringLiteral("student"), reason, statement, DbError::Kind(kind));
+    if (!record.isEmpty())
+        error.setRecord(record);
+    QString text;
+    const QStringList logged = logOf([&] { text = error.message(outcome); });
+    QCOMPARE(text, shown);
+    if (record.isEmpty()) {
+        // No table, column, constraint or engine word: nothing in Latin letters.
+        static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+        QVERIFY2(!text.contains(latin), qPrintable(text));
+    }
+    // The technical text is logged once, whole.
+    QCOMPARE(logged.size(), 1);
+    for (const QString& part : {QStringLiteral("student"), reason, statement})
+        QVERIFY2(logged.first().contains(part), qPrintable(logged.first()));
 }
 
 void tst_database::failuresComeWithTheirKind()

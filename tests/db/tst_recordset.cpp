@@ -211,7 +211,12 @@ void tst_recordset::updateFailsWhenAnotherConnectionChangedTheRow()
     } catch (const DbError& e) {
         QCOMPARE(e.table(), QStringLiteral("teacher"));
         QCOMPARE(e.kind(), DbError::Kind::RowChanged);
-        QVERIFY(e.message().contains(QLatin1String("teacher")));
+        // The user reads what happened; the table is named in the log only.
+        const QString shown = e.message();
+        QVERIFY2(shown.contains(QStringLiteral("已被其他用户修改或删除")) &&
+                     !shown.contains(QLatin1String("teacher")),
+                 qPrintable(shown));
+        QVERIFY(e.technicalText().contains(QLatin1String("teacher")));
     }
     QCOMPARE(Db::scalar(QStringLiteral("select chineseName from teacher where id='1'")).toString(),
              QStringLiteral("别人改的"));

@@ -81,9 +81,9 @@ void tst_windowrules::databaseErrorKeepsWindowAndInput()
 
     QCOMPARE(Messages::recorded().size(), 1);
     const QString shown = Messages::recorded().first();
-    QVERIFY2(shown.contains(QStringLiteral("shezhi")) &&
-                 shown.contains(QStringLiteral("数据库正被其他计算机使用")),
-             qPrintable(shown));
+    // What it means for the user, without the table or the engine's words.
+    QCOMPARE(shown, QStringLiteral("数据库正被其他计算机使用，这一步没有完成，"
+                                   "窗口中已输入的内容仍然保留，请稍后再试。"));
     QVERIFY(window.isVisible());
     QCOMPARE(window.xuexiaomingcheng->text(), QStringLiteral("实验中学"));
     QCOMPARE(window.lianwangtancedizhi->text(), QStringLiteral("https://school.example/"));
