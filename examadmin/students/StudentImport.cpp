@@ -187,6 +187,15 @@ QVariantHash defaults()
     return values;
 }
 
+// A field's caption without its colon, for naming it in a sentence.
+static QString labelOf(const QString& column)
+{
+    QString label = StudentFields::byColumn(column)->label;
+    if (label.endsWith(QChar(0xFF1A)))
+        label.chop(1);
+    return label;
+}
+
 Preview check(const QByteArray& bytes)
 {
     Preview p;
@@ -250,8 +259,7 @@ Preview check(const QByteArray& bytes)
                     const QDateTime date = readDate(cell);
                     if (!date.isValid() && row.reason.isEmpty())
                         row.reason =
-                            QStringLiteral("%1“%2”不是日期")
-                                .arg(StudentFields::byColumn(column)->label, cell.trimmed());
+                            QStringLiteral("%1“%2”不是日期").arg(labelOf(column), cell.trimmed());
                     row.values.insert(column, date);
                 }
                 break;
@@ -268,7 +276,7 @@ Preview check(const QByteArray& bytes)
         else if (firstLine.contains(id))
             row.reason = QStringLiteral("学号 %1 与第 %2 行重复").arg(id).arg(firstLine.value(id));
         else if (stored.contains(id))
-            row.reason = QStringLiteral("学号 %1 的学生已经存在").arg(id);
+            row.reason = QStringLiteral("学号 %1 已经存在").arg(id);
         if (!id.isEmpty() && !firstLine.contains(id))
             firstLine.insert(id, row.line);
         (row.reason.isEmpty() ? p.accepted : p.refused) << row;
@@ -326,7 +334,15 @@ bool write(const QList<Row>& rows, const std::function<bool(int, int)>& progress
                            : v);
         }
         values << QString();
-        Db::exec(db, it.value(), values);
+        try {
+            Db::exec(db, it.value(), values);
+        } catch (DbError& error) {
+            // A student stored by another computer since the check: the
+            // message names the number that clashed.
+            error.setRecord(QStringLiteral("学号 ") +
+                            row.values.value(QStringLiteral("id")).toString());
+            throw;
+        }
     }
     if (progress && !progress(total, total))
         return false;

@@ -115,9 +115,10 @@ SaveResult save(Recordset& students, bool asNew, const QVariantHash& values,
         students.Update();
         addNativePlace(values.value(QStringLiteral("jiguan")).toString());
         transaction.commit();
-    } catch (const DbError& error) {
+    } catch (DbError& error) {
         // The rollback put the set back as it was before the save.
-        result.message = error.message();
+        error.setRecord(QStringLiteral("学号 ") + id);
+        result.message = error.message(QStringLiteral("这个学生没有保存"));
         return result;
     }
     result.saved = true;

@@ -303,7 +303,7 @@ void chaxunstudent::jitixiugai_Click(int which)
         StudentBulkChange::apply(*m_result, column, value);
         Messages::show(QStringLiteral("已把 %1 名学生的%2改为 %3。").arg(count).arg(noun, value));
     } catch (const DbError& error) {
-        Messages::show(error.message() + QStringLiteral("\n没有修改任何学生。"), QString(),
+        Messages::show(error.message(QStringLiteral("没有修改任何学生")), QString(),
                        Messages::Icon::Warning);
         showResult(SQLStr.open());
     }

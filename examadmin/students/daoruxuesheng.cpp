@@ -175,14 +175,33 @@ void daoruxuesheng::showPreview()
     daoru->setEnabled(!m_preview.accepted.isEmpty());
 }
 
+// What became of an import that was refused.
+QString daoruxuesheng::nothingWritten()
+{
+    return QStringLiteral("本次导入没有写入任何学生");
+}
+
+// The first refused row said as it clashes ("学号 0015005 已经存在，本次导入
+// 没有写入任何学生。"), how many more there are, and what to do.
+QString daoruxuesheng::refusalText() const
+{
+    const StudentImport::Row& first = m_preview.refused.first();
+    QString text = first.reason.startsWith(QStringLiteral("学号"))
+                       ? first.reason
+                       : QStringLiteral("第 %1 行：%2").arg(first.line).arg(first.reason);
+    text += QChar(0xFF0C) + nothingWritten() + QChar(0x3002);
+    if (m_preview.refused.size() > 1)
+        text +=
+            QStringLiteral("共有 %1 行不能导入，见“不能导入的行”。").arg(m_preview.refused.size());
+    return text + QStringLiteral("\n请改正文件后重新选择，或者勾选“跳过不能导入的行”。");
+}
+
 void daoruxuesheng::daoru_Click()
 {
     if (m_preview.accepted.isEmpty())
         return;
     if (!m_preview.refused.isEmpty() && !tiaoguo->isChecked()) {
-        Messages::show(QStringLiteral("有 %1 行不能导入，没有导入任何学生。请改正文件后重新选择，"
-                                      "或者勾选“跳过不能导入的行”。")
-                           .arg(m_preview.refused.size()));
+        Messages::show(refusalText());
         return;
     }
     bool done = false;
@@ -194,8 +213,7 @@ void daoruxuesheng::daoru_Click()
             return true;
         });
     } catch (const DbError& error) {
-        Messages::show(error.message() + QStringLiteral("\n没有导入任何学生。"), QString(),
-                       Messages::Icon::Warning);
+        Messages::show(error.message(nothingWritten()), QString(), Messages::Icon::Warning);
         return;
     }
     if (!done)

@@ -41,6 +41,8 @@ public:
 
 private:
     void showPreview();
+    static QString nothingWritten();
+    QString refusalText() const;
 
     QString m_path;
     StudentImport::Preview m_preview;

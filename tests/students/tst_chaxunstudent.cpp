@@ -53,6 +53,8 @@ private slots:
     void exportWorkbook();
     void importRefusesUntilTheBadRowIsGone();
     void importGbkFile();
+    void importClashNamesTheStudentNumber_data();
+    void importClashNamesTheStudentNumber();
 
 private:
     chaxunstudent* openQuery();
@@ -500,7 +502,9 @@ void tst_chaxunstudent::importRefusesUntilTheBadRowIsGone()
 
     QTest::mouseClick(w.daoru, Qt::LeftButton);
     QCOMPARE(Messages::recorded().size(), 1);
-    QVERIFY(Messages::recorded().first().contains(QStringLiteral("没有导入任何学生")));
+    QCOMPARE(Messages::recorded().first(),
+             QStringLiteral("第 502 行：生日“2012-13-45”不是日期，本次导入没有写入任何学生。\n"
+                            "请改正文件后重新选择，或者勾选“跳过不能导入的行”。"));
     QCOMPARE(count(QStringLiteral("student")), 0);
     QCOMPARE(count(QStringLiteral("banji")), 0);
 
@@ -547,6 +551,60 @@ void tst_chaxunstudent::importGbkFile()
     QTest::mouseClick(w.daoru, Qt::LeftButton);
     QCOMPARE(count(QStringLiteral("student")), 19);
     QCOMPARE(count(QStringLiteral("student where id = ?"), {QStringLiteral("I0003")}), 0);
+}
+
+void tst_chaxunstudent::importClashNamesTheStudentNumber_data()
+{
+    // Where the clashing number comes from: a second row of the file, a
+    // student stored before the file is chosen, or one stored by another
+    // computer between the check and the import (the database refuses it).
+    QTest::addColumn<QString>("csv");
+    QTest::addColumn<bool>("storedBefore");
+    QTest::addColumn<bool>("storedAfterCheck");
+    QTest::addColumn<QString>("shown");
+    const QString header = QStringLiteral("学号ID：,姓名：,班级：\r\n");
+    const QString mend = QStringLiteral("\n请改正文件后重新选择，或者勾选“跳过不能导入的行”。");
+    QTest::newRow("twice in the file")
+        << header + QStringLiteral("0015005,张三,新一班\r\n0015006,李四,新一班\r\n"
+                                   "0015005,王五,新一班\r\n")
+        << false << false
+        << QStringLiteral("学号 0015005 与第 2 行重复，本次导入没有写入任何学生。") + mend;
+    QTest::newRow("stored already")
+        << header + QStringLiteral("0015006,李四,新一班\r\n0015005,张三,新一班\r\n") << true
+        << false << QStringLiteral("学号 0015005 已经存在，本次导入没有写入任何学生。") + mend;
+    QTest::newRow("stored meanwhile")
+        << header + QStringLiteral("0015006,李四,新一班\r\n0015005,张三,新一班\r\n") << false
+        << true << QStringLiteral("学号 0015005 已经存在，本次导入没有写入任何学生。");
+}
+
+void tst_chaxunstudent::importClashNamesTheStudentNumber()
+{
+    QFETCH(QString, csv);
+    QFETCH(bool, storedBefore);
+    QFETCH(bool, storedAfterCheck);
+    QFETCH(QString, shown);
+    if (storedBefore)
+        addStudent(QStringLiteral("0015005"), QStringLiteral("原有"));
+    daoruxuesheng w;
+    w.show();
+    FileDialogs::setNextFileName(
+        writeFile(m_db->folder() + QStringLiteral("/clash.csv"), csv.toUtf8()));
+    QTest::mouseClick(w.xuanzewenjian, Qt::LeftButton);
+    if (storedAfterCheck) {
+        QCOMPARE(w.jujue->rowCount(), 0);
+        addStudent(QStringLiteral("0015005"), QStringLiteral("原有"));
+    }
+    const int before = count(QStringLiteral("student"));
+    QTest::mouseClick(w.daoru, Qt::LeftButton);
+
+    QCOMPARE(Messages::recorded(), QStringList{shown});
+    // Said in the user's words: no table, column, constraint or engine text.
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    QVERIFY2(!Messages::recorded().first().contains(latin), qPrintable(shown));
+    // Nothing written: no student, and the new class is not in its list.
+    QCOMPARE(count(QStringLiteral("student")), before);
+    QCOMPARE(count(QStringLiteral("student where id = ?"), {QStringLiteral("0015006")}), 0);
+    QCOMPARE(count(QStringLiteral("banji")), 0);
 }
 
 QTEST_MAIN(tst_chaxunstudent)

@@ -371,8 +371,8 @@ void tst_studentlogic::checkRefusesWithReasons()
     QCOMPARE(p.refused.at(0).line, 3);
     QCOMPARE(p.refused.at(0).reason, QStringLiteral("没有学号"));
     QCOMPARE(p.refused.at(1).reason, QStringLiteral("学号 N1 与第 2 行重复"));
-    QCOMPARE(p.refused.at(2).reason, QStringLiteral("学号 OLD1 的学生已经存在"));
-    QCOMPARE(p.refused.at(3).reason, QStringLiteral("入学时间：“九月”不是日期"));
+    QCOMPARE(p.refused.at(2).reason, QStringLiteral("学号 OLD1 已经存在"));
+    QCOMPARE(p.refused.at(3).reason, QStringLiteral("入学时间“九月”不是日期"));
 }
 
 void tst_studentlogic::writeAddsRowsAndListValues()
