@@ -243,7 +243,9 @@ void inputkaoshi::Command1_Click()
     try {
         ManualResult::save(*m_list, in);
     } catch (const DbError& error) {
-        Messages::show(error.message(), QString(), Messages::Icon::Warning);
+        Messages::show(
+            error.message(QStringLiteral("学号 %1 的这条成绩没有保存").arg(in.studentid)),
+            QString(), Messages::Icon::Warning);
         return;
     }
     emit resultsChanged(in.studentid);

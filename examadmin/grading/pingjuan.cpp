@@ -240,8 +240,8 @@ void pingjuan::Command3_Click()
         } catch (const DbError& error) {
             // Nothing of this step was stored; the teacher opens the exam
             // again to see the other grading.
-            Messages::show(error.message() + QStringLiteral("\n本次评卷的成绩没有保存。"),
-                           QString(), Messages::Icon::Warning);
+            Messages::show(error.message(QStringLiteral("本次评卷的成绩没有保存")), QString(),
+                           Messages::Icon::Warning);
         }
     }
     sound->leaveQuestion();

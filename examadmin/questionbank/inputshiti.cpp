@@ -282,12 +282,11 @@ bool inputshiti::MyOperateData()
         m_changed = true;
         if (error.kind() == DbError::Kind::RowChanged)
             Messages::show(
-                QStringLiteral("这道试题没有保存：它在显示之后已被其他人修改或删除（%1）。\n"
-                               "您输入的内容仍在窗口中；再按“保存修改(&U)”将以您的内容为准保存。")
-                    .arg(error.reason()),
+                QStringLiteral("这道试题没有保存：它在显示之后已被其他人修改或删除。\n"
+                               "您输入的内容仍在窗口中；再按“保存修改(&U)”将以您的内容为准保存。"),
                 QString(), Messages::Icon::Warning);
         else
-            Messages::show(QStringLiteral("这道试题没有保存。\n") + error.message() +
+            Messages::show(error.message(QStringLiteral("这道试题没有保存")) +
                                QStringLiteral("\n您输入的内容仍在窗口中，可以再按“保存修改(&U)”。"),
                            QString(), Messages::Icon::Warning);
         return false;

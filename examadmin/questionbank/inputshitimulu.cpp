@@ -153,9 +153,11 @@ bool inputshitimulu::savePaper()
     paper.chutilaoshi = chutilaoshi->text();
     try {
         PaperCatalog::create(*m_papers, paper);
-    } catch (const DbError& error) {
+    } catch (DbError& error) {
         m_papers->CancelUpdate();
-        Messages::show(error.message(), QString(), Messages::Icon::Warning);
+        error.setRecord(QStringLiteral("试卷“%1”").arg(paper.shitimiaoshu));
+        Messages::show(error.message(QStringLiteral("这份试卷没有保存")), QString(),
+                       Messages::Icon::Warning);
         return false;
     }
     shitimiaoshu->clear();
@@ -177,10 +179,13 @@ void inputshitimulu::Command2_Click()
 {
     if (!hasCurrent())
         return;
+    const QString paper = m_papers->Fields(QStringLiteral("shitimiaoshu")).toString();
     try {
         DataGrid1->deleteCurrentRow();
-    } catch (const DbError& error) {
-        Messages::show(error.message(), QString(), Messages::Icon::Warning);
+    } catch (DbError& error) {
+        error.setRecord(QStringLiteral("试卷“%1”").arg(paper));
+        Messages::show(error.message(QStringLiteral("没有删除")), QString(),
+                       Messages::Icon::Warning);
         m_papers = PaperCatalog::openAll();
         DataGrid1->setRecordset(m_papers);
     }

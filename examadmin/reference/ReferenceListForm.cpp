@@ -102,11 +102,18 @@ void ReferenceListForm::Command2_Click()
 {
     if (m_rows->RecordCount() == 0)
         return;
+    const int row = DataGrid1->currentRow();
+    const QString name =
+        row < 0 ? QString()
+                : m_rows->valueAt(row, m_rows->columnIndex(m_list.nameColumn)).toString();
     try {
         DataGrid1->deleteCurrentRow();
-    } catch (const DbError& error) {
+    } catch (DbError& error) {
         // Deleted or changed in another window or program since it was read.
-        Messages::show(error.message(), QString(), Messages::Icon::Warning);
+        if (!name.isEmpty())
+            error.setRecord(QStringLiteral("“%1”").arg(name));
+        Messages::show(error.message(QStringLiteral("没有删除")), QString(),
+                       Messages::Icon::Warning);
         m_rows = OpenRecordset(QStringLiteral("select * from ") + m_list.table +
                                QStringLiteral(" order by id"));
         DataGrid1->setRecordset(m_rows);

@@ -132,7 +132,8 @@ bool deleteCurrentRow(DataGrid* grid)
     try {
         grid->deleteCurrentRow();
     } catch (const DbError& error) {
-        Messages::show(error.message(), QString(), Messages::Icon::Warning);
+        Messages::show(error.message(QStringLiteral("没有删除")), QString(),
+                       Messages::Icon::Warning);
         return false;
     }
     return true;

@@ -110,15 +110,18 @@ void QuanXian::saveRights()
         granted << box->isChecked();
     if (m_teachers->position() != row)
         m_teachers->moveTo(row);
+    const QString loginName = m_teachers->Fields(QStringLiteral("loginname")).toString();
     m_teachers->setField(QStringLiteral("qx"), Rights::text(granted));
     try {
         m_teachers->Update();
-    } catch (const DbError& error) {
+    } catch (DbError& error) {
         // The account was changed (a new password) or deleted elsewhere
         // since the list was read: nothing is overwritten. Read the list
         // again and show what the account now holds.
         m_teachers->CancelUpdate();
-        Messages::show(error.message(), QString(), Messages::Icon::Warning);
+        error.setRecord(QStringLiteral("账号 ") + loginName);
+        Messages::show(error.message(QStringLiteral("权限没有保存")), QString(),
+                       Messages::Icon::Warning);
         const QSignalBlocker block(DataGrid1);
         openList(row);
         for (QCheckBox* box : std::as_const(Check1)) {
