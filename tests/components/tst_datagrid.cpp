@@ -605,7 +605,9 @@ void tst_datagrid::editConflictKeepsOtherUsersValue()
     const QModelIndex name = grid.recordsetModel()->index(1, 1);
     QVERIFY(!grid.recordsetModel()->setData(name, QStringLiteral("我改的")));
     QCOMPARE(Messages::recorded().size(), 1);
-    QVERIFY2(Messages::recorded().first().contains(QStringLiteral("student")),
+    // What happened, in the user's words; the table is for the log only.
+    QVERIFY2(Messages::recorded().first().contains(QStringLiteral("已被其他用户修改或删除")) &&
+                 !Messages::recorded().first().contains(QStringLiteral("student")),
              qPrintable(Messages::recorded().first()));
     QCOMPARE(Db::scalar(QStringLiteral("SELECT name FROM student WHERE id = ?"), {studentId(1)})
                  .toString(),

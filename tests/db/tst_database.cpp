@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "TestDatabase.h"
 
 #include "common/db/ConnectionSettings.h"
@@ -17,26 +18,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
-
-#include <functional>
-
-namespace {
-
-// The lines the program's log (the Qt message handler) received while `run` ran.
-QStringList logOf(const std::function<void()>& run)
-{
-    static QStringList* lines = nullptr;
-    QStringList received;
-    lines = &received;
-    const QtMessageHandler before = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& text) { *lines << text; });
-    run();
-    qInstallMessageHandler(before);
-    lines = nullptr;
-    return received;
-}
-
-} // namespace
 
 class tst_database : public QObject
 {

@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "TestDatabase.h"
 
 #include "common/db/Recordset.h"
@@ -191,8 +192,15 @@ void tst_servercopy::failedCopyLeavesTheServerEmpty()
     Db::exec(QStringLiteral("update kaoshijilu set zongdefen = 'x' where id = 'j1'"));
     const QString database = emptyServerDatabase();
     const QSqlDatabase target = openTarget(database);
-    const ServerCopy::Report report = ServerCopy::copy(Db::SharedConnection(), target);
-    QVERIFY2(report.error.contains(QStringLiteral("kaoshijilu")), qPrintable(report.error));
+    ServerCopy::Report report;
+    const QStringList logged =
+        logOf([&] { report = ServerCopy::copy(Db::SharedConnection(), target); });
+    // The refusal is said plainly; the table it failed on is in the log.
+    QVERIFY2(report.error.contains(QStringLiteral("没有保存任何内容")) &&
+                 !report.error.contains(QStringLiteral("kaoshijilu")),
+             qPrintable(report.error));
+    QVERIFY2(logged.join(QLatin1Char('\n')).contains(QStringLiteral("table kaoshijilu")),
+             qPrintable(logged.join(QLatin1Char('\n'))));
     QVERIFY(target.tables().isEmpty());
     Db::closeNamed(QStringLiteral("target"));
     // Mended, the copy goes through.
