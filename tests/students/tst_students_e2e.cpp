@@ -145,7 +145,7 @@ void tst_students_e2e::enterFindCommentPrint()
     click(editor, 962, 343);
     const QString preview = waitFor(QStringLiteral("^打印预览$"));
     QVERIFY(!preview.isEmpty());
-    click(preview, 77, 15); // "导出PDF"
+    m_x.key(preview, QStringLiteral("ctrl+e")); // "导出PDF"
     const QString save = waitFor(QStringLiteral("^导出PDF$"));
     QVERIFY(!save.isEmpty());
     m_x.type(save, pdfPath);
