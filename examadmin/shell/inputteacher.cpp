@@ -1,5 +1,6 @@
 #include "examadmin/shell/inputteacher.h"
 
+#include "common/db/DbError.h"
 #include "common/db/Settings.h"
 #include "common/ui/DataGrid.h"
 #include "common/util/Messages.h"
@@ -132,7 +133,16 @@ void inputteacher::Command1_Click()
     m_teachers->setField(QStringLiteral("xingbie"), xingbie->currentText());
     m_teachers->setField(QStringLiteral("pw"), hashed);
     m_teachers->setField(QStringLiteral("qx"), QString());
-    m_teachers->Update();
+    try {
+        m_teachers->Update();
+    } catch (DbError& error) {
+        // The typed account stays in the window for another try.
+        m_teachers->CancelUpdate();
+        error.setRecord(QStringLiteral("登录名 ") + name);
+        Messages::show(error.message(QStringLiteral("账号没有建立")), QString(),
+                       Messages::Icon::Warning);
+        return;
+    }
 
     jiaoshizhenghao->clear();
     loginname->clear();

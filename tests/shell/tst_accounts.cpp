@@ -47,6 +47,7 @@ private slots:
     void creationChecksInOrder_data();
     void creationChecksInOrder();
     void emptyLoginNameIsAcceptedOnce();
+    void refusedAccountKeepsTheInput();
     void deletesAfterAsking();
 
 private:
@@ -284,7 +285,9 @@ void tst_accounts::accountChangedElsewhereIsNotOverwritten()
     Db::exec(QStringLiteral("update teacher set pw = ? where loginname = ?"),
              {newHash, QStringLiteral("zhang")});
     QTest::mouseClick(window.Check1.at(0), Qt::LeftButton);
-    QCOMPARE(Messages::recorded().size(), 1);
+    QCOMPARE(
+        Messages::recorded(),
+        QStringList{QStringLiteral("账号 zhang 在读出之后已被其他用户修改或删除，权限没有保存。")});
     QCOMPARE(teacherValue(QStringLiteral("zhang"), QStringLiteral("pw")).toString(), newHash);
     QCOMPARE(teacherValue(QStringLiteral("zhang"), QStringLiteral("qx")).toString(),
              QStringLiteral("/学生管理"));
@@ -483,6 +486,30 @@ void tst_accounts::creationChecksInOrder()
         QCOMPARE(window.jiaoshizhenghao->text(), QStringLiteral("JS-9"));
         QCOMPARE(window.myname->text(), QStringLiteral("新老师"));
     }
+}
+
+void tst_accounts::refusedAccountKeepsTheInput()
+{
+    // Another computer holds the database while the account is written.
+    TestDatabase::refuseWritesAsBusy(QStringLiteral("busy_teacher"), QStringLiteral("INSERT"),
+                                     QStringLiteral("teacher"), QStringLiteral("1 = 1"));
+    inputteacher window;
+    window.show();
+    window.loginname->setText(QStringLiteral("wangfang"));
+    window.myname->setText(QStringLiteral("王芳"));
+    window.pw->setText(QStringLiteral("Start88"));
+    QTest::mouseClick(window.Command1, Qt::LeftButton);
+    QCOMPARE(Messages::recorded(),
+             QStringList{QStringLiteral("数据库正被其他计算机使用，账号没有建立，请稍后再试。")});
+    QCOMPARE(rowCount(QStringLiteral("teacher")), 1);
+    QCOMPARE(window.loginname->text(), QStringLiteral("wangfang"));
+
+    // Once the database is free, the same input makes the account.
+    TestDatabase::allowWrites(QStringLiteral("busy_teacher"), QStringLiteral("teacher"));
+    Messages::clearRecorded();
+    QTest::mouseClick(window.Command1, Qt::LeftButton);
+    QVERIFY(Messages::recorded().isEmpty());
+    QCOMPARE(rowCount(QStringLiteral("teacher")), 2);
 }
 
 void tst_accounts::emptyLoginNameIsAcceptedOnce()
