@@ -205,6 +205,14 @@ void tst_demodatabase::attemptsAreWholeAndScored()
             const bool open = type == QStringLiteral("问答题") || type == QStringLiteral("填空题");
             if (!graded || !open)
                 QCOMPARE(stored, automatic);
+            // No answer scores more than the question's full marks in the paper.
+            const double fullMarks =
+                Db::scalar(QStringLiteral("select zongdefen from shijuan where shitimuluid=? and "
+                                          "shitiid=?"),
+                           {paper, rows->Fields(QStringLiteral("shitiid"))})
+                    .toDouble();
+            QVERIFY2(automatic <= fullMarks,
+                     qPrintable(rows->Fields(QStringLiteral("shitiid")).toString()));
             if (open)
                 QVERIFY2(!rows->Fields(QStringLiteral("wendatidaan")).toString().isEmpty(),
                          qPrintable(id));
