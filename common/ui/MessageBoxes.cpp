@@ -3,6 +3,7 @@
 #include "common/util/Messages.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QLoggingCategory>
 #include <QMessageBox>
 
@@ -27,6 +28,21 @@ QMessageBox::Icon toQt(Messages::Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// A message box is as wide as its text; a short message under the program's
+// long title would have the window manager cut the title. The box is made
+// wide enough for its title and the title bar's buttons.
+void makeRoomForTitle(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    QFont font = box.font();
+    font.setBold(true);
+    const int width = qMin(QFontMetrics(font).horizontalAdvance(box.windowTitle()) + 120, 900);
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 class WidgetBackend : public Messages::Backend
 {
 public:
@@ -36,6 +52,7 @@ public:
         // be found again after a failure.
         qCInfo(messagesLog).noquote() << title << text;
         QMessageBox box(toQt(icon), title, text, QMessageBox::Ok, QApplication::activeWindow());
+        makeRoomForTitle(box);
         box.exec();
     }
 
@@ -45,6 +62,7 @@ public:
         QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
                         QApplication::activeWindow());
         box.setDefaultButton(QMessageBox::Yes);
+        makeRoomForTitle(box);
         return box.exec() == QMessageBox::Yes;
     }
 
@@ -56,6 +74,7 @@ public:
                         QApplication::activeWindow());
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::Cancel);
+        makeRoomForTitle(box);
         switch (box.exec()) {
         case QMessageBox::Yes:
             return Messages::Answer::Yes;

@@ -1,6 +1,7 @@
 #include "TestDatabase.h"
 
 #include "common/app/ExamApplication.h"
+#include "common/ui/MessageBoxes.h"
 #include "common/ui/ReportEngine.h"
 #include "common/ui/ReportPreview.h"
 #include "common/ui/WindowsFitScreen.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -38,6 +40,7 @@ private slots:
     void cleanup();
     void everyWindowOpensWithinTheScreen();
     void examWindowShowsWholeNumbersAndTheStartOfTexts();
+    void messageBoxShowsItsWholeTitle();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -131,6 +134,32 @@ void tst_windowsfit::examWindowShowsWholeNumbersAndTheStartOfTexts()
     window.shitimiaoshu->setText(QStringLiteral("二〇二六学年第一学期期末考试") +
                                  QString(60, QChar(0x9898)) + QStringLiteral("结尾"));
     QCOMPARE(window.shitimiaoshu->cursorPosition(), 0);
+}
+
+void tst_windowsfit::messageBoxShowsItsWholeTitle()
+{
+    // A short message under the program's long title.
+    Messages::stopRecording();
+    MessageBoxes::install();
+    const QString title = QStringLiteral("Zelbrin考试及学生档案管理系统");
+    int width = 0;
+    int needed = 0;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        QVERIFY(box);
+        QFont font = box->font();
+        font.setBold(true);
+        needed = QFontMetrics(font).horizontalAdvance(title);
+        width = box->width();
+        box->close();
+    });
+    Messages::show(QStringLiteral("好！"), title);
+    Messages::startRecording();
+    QVERIFY(needed > 0);
+    // The title bar also holds the window's icon and three buttons, some 20
+    // pixels each.
+    QVERIFY2(width >= needed + 80,
+             qPrintable(QStringLiteral("%1 for a title of %2").arg(width).arg(needed)));
 }
 
 int main(int argc, char** argv)
