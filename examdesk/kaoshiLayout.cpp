@@ -51,6 +51,7 @@ void kaoshi::buildLayout()
     nianji = ReadOnlyField::make(info, "nianji");
     banji = ReadOnlyField::make(info, "banji");
     ReadOnlyField::holdWholeIds(shitimuluid);
+    ReadOnlyField::holdWholeIds(kaoshirenxuehao);
     const QList<QPair<QString, QLineEdit*>> infoFields{
         {QStringLiteral("试题目录ID"), shitimuluid},
         {QStringLiteral("试题描述"), shitimiaoshu},

@@ -2,6 +2,7 @@
 #include "common/app/DataLocation.h"
 #include "common/app/ExamApplication.h"
 #include "common/app/Startup.h"
+#include "common/db/Settings.h"
 #include "examdesk/kaoshi.h"
 #include "tools/demo/DemoFolder.h"
 
@@ -35,5 +36,7 @@ int main(int argc, char** argv)
         return window;
     };
     config.showMaximized = true;
+    // The exam room's screens hold the exam window alone.
+    config.showFullScreen = [] { return Settings::examFullScreen(); };
     return runProgram(app, config);
 }

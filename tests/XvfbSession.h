@@ -86,6 +86,21 @@ public:
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     }
 
+    // The states the window asked for (_NET_WM_STATE, read with xprop), or
+    // why they could not be read.
+    QString windowStates(const QString& window)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")});
+        if (!p.waitForFinished(20000))
+            return QStringLiteral("xprop did not run: ") + p.errorString();
+        return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
+    }
+
     // The first window whose name matches, waiting for it; empty on time-out.
     QString waitForWindow(const QString& name, int timeoutMs = 30000)
     {

@@ -154,7 +154,15 @@ int runProgram(QApplication& app, const StartupConfig& config)
         examApp->setDatabaseErrorsEndProgram(!config.managementProgram);
 
     // 10.
-    if (config.showMaximized)
+    bool fullScreen = false;
+    try {
+        fullScreen = config.showFullScreen && config.showFullScreen();
+    } catch (const DbError&) {
+        // The setting unreadable: the window opens as it would without it.
+    }
+    if (fullScreen)
+        window->showFullScreen();
+    else if (config.showMaximized)
         window->showMaximized();
     else
         window->show();

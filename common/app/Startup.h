@@ -26,6 +26,8 @@ struct StartupConfig
     // null window means the program ends here (sign-in failed or abandoned).
     std::function<QWidget*()> createFirstWindow;
     bool showMaximized = false;
+    // Asked once the first window is made: true shows it full screen.
+    std::function<bool()> showFullScreen;
 };
 
 // The start of both programs: refuse a second copy, show the splash window,

@@ -13,6 +13,7 @@ enum class Key {
     ProbeAddress,         // the address whose answer tells that the network is reachable
     NewAccountPassword,   // the password offered for a new teacher account
     FirstAccountPassword, // the password the login window offers to the first account
+    ExamFullScreen,       // "1": the exam machines show the exam window full screen; "0": maximized
 };
 
 // The row name of a setting in shezhi.
@@ -49,6 +50,11 @@ inline QString newAccountPassword()
 inline QString firstAccountPassword()
 {
     return value(Key::FirstAccountPassword);
+}
+
+inline bool examFullScreen()
+{
+    return value(Key::ExamFullScreen) != QLatin1String("0");
 }
 
 QList<Key> allKeys();

@@ -67,6 +67,7 @@ void pingjuan::buildLayout()
     kaoshifaqidanwei = ReadOnlyField::make(info, "kaoshifaqidanwei");
     kaoshizhixingdanwei = ReadOnlyField::make(info, "kaoshizhixingdanwei");
     ReadOnlyField::holdWholeIds(shitimuluid);
+    ReadOnlyField::holdWholeIds(kaoshirenxuehao);
     const QList<QPair<QString, QLineEdit*>> infoFields{
         {QStringLiteral("试题目录ID"), shitimuluid},
         {QStringLiteral("试题描述"), shitimiaoshu},

@@ -5,6 +5,7 @@
 #include "common/util/Messages.h"
 #include "examadmin/shell/AdminWindows.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,6 +50,9 @@ xitongshezhiForm::xitongshezhiForm(QWidget* parent) : QWidget(parent)
     xinxiyedizhi->setPlaceholderText(QStringLiteral("http://"));
     lianwangtancedizhi->setPlaceholderText(QStringLiteral("空白时探测信息页地址"));
 
+    kaoshiquanping = new QCheckBox(QStringLiteral("考试机全屏显示考试窗口"), this);
+    kaoshiquanping->setObjectName(QStringLiteral("kaoshiquanping"));
+
     Command1 = new QPushButton(QStringLiteral("保存(&S)"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command2 = new QPushButton(QStringLiteral("退出"), this);
@@ -66,6 +70,7 @@ xitongshezhiForm::xitongshezhiForm(QWidget* parent) : QWidget(parent)
         fields->addWidget(new QLabel(rows.at(i).first, this), i, 0);
         fields->addWidget(rows.at(i).second, i, 1);
     }
+    fields->addWidget(kaoshiquanping, int(rows.size()), 1);
     fields->setColumnStretch(1, 1);
 
     auto* note =
@@ -100,6 +105,7 @@ void xitongshezhiForm::MyConndb()
     lianwangtancedizhi->setText(Settings::probeAddress());
     xinzhanghaochushimima->setText(Settings::newAccountPassword());
     guanliyuanchushimima->setText(Settings::firstAccountPassword());
+    kaoshiquanping->setChecked(Settings::examFullScreen());
 }
 
 void xitongshezhiForm::Command1_Click()
@@ -121,6 +127,8 @@ void xitongshezhiForm::Command1_Click()
     Settings::setValue(Settings::Key::ProbeAddress, probe);
     Settings::setValue(Settings::Key::NewAccountPassword, initial);
     Settings::setValue(Settings::Key::FirstAccountPassword, guanliyuanchushimima->text());
+    Settings::setValue(Settings::Key::ExamFullScreen,
+                       kaoshiquanping->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     transaction.commit();
     Messages::show(QStringLiteral("设置已保存！"));
 }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
@@ -20,6 +21,7 @@ public:
     QLineEdit* lianwangtancedizhi = nullptr;    // the reachability probe
     QLineEdit* xinzhanghaochushimima = nullptr; // initial password of new accounts
     QLineEdit* guanliyuanchushimima = nullptr;  // the password the login window offers
+    QCheckBox* kaoshiquanping = nullptr;        // the exam window full screen
     QPushButton* Command1 = nullptr;            // "保存(&S)"
     QPushButton* Command2 = nullptr;            // "退出"
 

@@ -114,6 +114,9 @@ void tst_examdesk_e2e::wholeExamWithRealKeys()
     QProcess* desk = startExamdesk();
     const QString exam = signIn(desk);
     QVERIFY2(!exam.isEmpty(), qPrintable(output(desk)));
+    // The exam window holds the screen alone.
+    const QString states = m_x.windowStates(exam);
+    QVERIFY2(states.contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN")), qPrintable(states));
     m_x.key(exam, QStringLiteral("F2"));   // the right choice of question 1
     m_x.key(exam, QStringLiteral("Next")); // Page Down stores it
     m_x.key(exam, QStringLiteral("F7"));

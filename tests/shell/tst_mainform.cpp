@@ -18,6 +18,7 @@
 #include "examadmin/shell/xitongshezhiForm.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDirIterator>
 #include <QLabel>
 #include <QMenu>
@@ -490,8 +491,11 @@ void tst_mainform::settingsWindowShowsAndStoresTheSettings()
     QCOMPARE(window.lianwangtancedizhi->text(), QString());
     QCOMPARE(window.xinzhanghaochushimima->text(), QStringLiteral("907318"));
     QCOMPARE(window.guanliyuanchushimima->text(), QStringLiteral("kvxrel"));
+    QVERIFY(window.kaoshiquanping->isChecked());
 
     window.xuexiaomingcheng->setText(QStringLiteral(" 实验中学 "));
+    QTest::mouseClick(window.kaoshiquanping, Qt::LeftButton, {},
+                      QPoint(4, window.kaoshiquanping->height() / 2));
     window.xinxiyedizhi->setText(QStringLiteral(" http://school.example/news "));
     window.lianwangtancedizhi->setText(QStringLiteral("https://school.example/"));
     window.xinzhanghaochushimima->setText(QStringLiteral("begin2024"));
@@ -503,6 +507,7 @@ void tst_mainform::settingsWindowShowsAndStoresTheSettings()
     QCOMPARE(Settings::probeAddress(), QStringLiteral("https://school.example/"));
     QCOMPARE(Settings::newAccountPassword(), QStringLiteral("begin2024"));
     QCOMPARE(Settings::firstAccountPassword(), QString());
+    QVERIFY(!Settings::examFullScreen());
 
     // The login no longer offers a password; the main window shows the school.
     frmLogin login;

@@ -125,7 +125,7 @@ void tst_windowsfit::examWindowShowsWholeNumbersAndTheStartOfTexts()
     window.showMaximized();
     QCoreApplication::processEvents();
     const QString paperNumber = QStringLiteral("202612141030001234");
-    for (QLineEdit* field : {window.shitimuluid, window.kaoshiID}) {
+    for (QLineEdit* field : {window.shitimuluid, window.kaoshirenxuehao, window.kaoshiID}) {
         field->setText(paperNumber);
         const int needed = field->fontMetrics().horizontalAdvance(paperNumber);
         QVERIFY2(field->width() > needed, qPrintable(field->objectName()));
