@@ -7,8 +7,8 @@ namespace Settings {
 
 QList<Key> allKeys()
 {
-    return {Key::SchoolName, Key::InfoPageAddress, Key::ProbeAddress, Key::NewAccountPassword,
-            Key::FirstAccountPassword};
+    return {Key::SchoolName,         Key::InfoPageAddress,      Key::ProbeAddress,
+            Key::NewAccountPassword, Key::FirstAccountPassword, Key::BackupsKept};
 }
 
 QString nameOf(Key key)
@@ -24,6 +24,8 @@ QString nameOf(Key key)
         return QStringLiteral("xinzhanghaochushimima");
     case Key::FirstAccountPassword:
         return QStringLiteral("guanliyuanchushimima");
+    case Key::BackupsKept:
+        return QStringLiteral("zidongbeifenfenshu");
     }
     return {};
 }
@@ -35,6 +37,8 @@ QString defaultOf(Key key)
         return QStringLiteral("907318");
     case Key::FirstAccountPassword:
         return QStringLiteral("kvxrel");
+    case Key::BackupsKept:
+        return QStringLiteral("14");
     default:
         return QString();
     }

@@ -13,6 +13,7 @@ enum class Key {
     ProbeAddress,         // the address whose answer tells that the network is reachable
     NewAccountPassword,   // the password offered for a new teacher account
     FirstAccountPassword, // the password the login window offers to the first account
+    BackupsKept,          // how many automatic daily backups are kept (0: none made)
 };
 
 // The row name of a setting in shezhi.
@@ -49,6 +50,11 @@ inline QString newAccountPassword()
 inline QString firstAccountPassword()
 {
     return value(Key::FirstAccountPassword);
+}
+
+inline QString backupsKept()
+{
+    return value(Key::BackupsKept);
 }
 
 QList<Key> allKeys();

@@ -3,6 +3,7 @@
 #include "common/db/Database.h"
 #include "common/db/Settings.h"
 #include "common/util/Messages.h"
+#include "examadmin/backup/DatabaseBackup.h"
 #include "examadmin/shell/AdminWindows.h"
 
 #include <QGridLayout>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -46,6 +48,11 @@ xitongshezhiForm::xitongshezhiForm(QWidget* parent) : QWidget(parent)
     lianwangtancedizhi = field("lianwangtancedizhi", this);
     xinzhanghaochushimima = field("xinzhanghaochushimima", this);
     guanliyuanchushimima = field("guanliyuanchushimima", this);
+    zidongbeifenfenshu = new QSpinBox(this);
+    zidongbeifenfenshu->setObjectName(QStringLiteral("zidongbeifenfenshu"));
+    zidongbeifenfenshu->setRange(0, 365);
+    zidongbeifenfenshu->setSuffix(QStringLiteral(" 份"));
+    zidongbeifenfenshu->setSpecialValueText(QStringLiteral("不自动备份"));
     xinxiyedizhi->setPlaceholderText(QStringLiteral("http://"));
     lianwangtancedizhi->setPlaceholderText(QStringLiteral("空白时探测信息页地址"));
 
@@ -66,6 +73,9 @@ xitongshezhiForm::xitongshezhiForm(QWidget* parent) : QWidget(parent)
         fields->addWidget(new QLabel(rows.at(i).first, this), i, 0);
         fields->addWidget(rows.at(i).second, i, 1);
     }
+    fields->addWidget(new QLabel(QStringLiteral("每天第一次启动时自动备份，保留："), this),
+                      int(rows.size()), 0);
+    fields->addWidget(zidongbeifenfenshu, int(rows.size()), 1, Qt::AlignLeft);
     fields->setColumnStretch(1, 1);
 
     auto* note =
@@ -100,6 +110,7 @@ void xitongshezhiForm::MyConndb()
     lianwangtancedizhi->setText(Settings::probeAddress());
     xinzhanghaochushimima->setText(Settings::newAccountPassword());
     guanliyuanchushimima->setText(Settings::firstAccountPassword());
+    zidongbeifenfenshu->setValue(DatabaseBackup::keptSetting());
 }
 
 void xitongshezhiForm::Command1_Click()
@@ -121,6 +132,7 @@ void xitongshezhiForm::Command1_Click()
     Settings::setValue(Settings::Key::ProbeAddress, probe);
     Settings::setValue(Settings::Key::NewAccountPassword, initial);
     Settings::setValue(Settings::Key::FirstAccountPassword, guanliyuanchushimima->text());
+    Settings::setValue(Settings::Key::BackupsKept, QString::number(zidongbeifenfenshu->value()));
     transaction.commit();
     Messages::show(QStringLiteral("设置已保存！"));
 }

@@ -4,6 +4,7 @@
 
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 // "系统设置": the installation's settings (the school's name, the addresses
 // of the information pane, the passwords offered by the login and by the
@@ -20,6 +21,7 @@ public:
     QLineEdit* lianwangtancedizhi = nullptr;    // the reachability probe
     QLineEdit* xinzhanghaochushimima = nullptr; // initial password of new accounts
     QLineEdit* guanliyuanchushimima = nullptr;  // the password the login window offers
+    QSpinBox* zidongbeifenfenshu = nullptr;     // automatic daily backups kept (0: none)
     QPushButton* Command1 = nullptr;            // "保存(&S)"
     QPushButton* Command2 = nullptr;            // "退出"
 
