@@ -63,7 +63,7 @@ beifenshujuku::beifenshujuku(QWidget* parent) : QWidget(parent)
     layout->addWidget(ProgressBar1);
     layout->addWidget(jieguo, 1);
     layout->addLayout(buttons);
-    setMinimumWidth(560);
+    setMinimumSize(640, 400);
 
     connect(Command1, &QPushButton::clicked, this, &beifenshujuku::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &beifenshujuku::Command2_Click);

@@ -48,6 +48,7 @@ huifushujuku::huifushujuku(QWidget* parent) : QWidget(parent)
     beifenliebiao->setEditTriggers(QAbstractItemView::NoEditTriggers);
     beifenliebiao->setTabKeyNavigation(false);
     beifenliebiao->verticalHeader()->hide();
+    beifenliebiao->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     beifenliebiao->horizontalHeader()->setStretchLastSection(true);
 
     xiangqing = new QLabel(this);
@@ -120,8 +121,8 @@ void huifushujuku::MyConndb()
         beifenliebiao->setItem(row, 1, new QTableWidgetItem(BackupFolder::kindText(entry.kind)));
         beifenliebiao->setItem(row, 2, new QTableWidgetItem(QFileInfo(entry.path).fileName()));
     }
-    beifenliebiao->resizeColumnsToContents();
-    beifenliebiao->horizontalHeader()->setStretchLastSection(true);
+    beifenliebiao->resizeColumnToContents(0);
+    beifenliebiao->resizeColumnToContents(1);
     if (!m_entries.isEmpty())
         beifenliebiao->setCurrentCell(0, 0);
     MyShowData();
