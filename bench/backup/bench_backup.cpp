@@ -74,11 +74,9 @@ int main(int argc, char** argv)
     const QString live = dir + QStringLiteral("/backup-live.mdb");
     const double megabytes = QFileInfo(source).size() / 1048576.0;
 
-    const double shellBackup = medianMs([&] { removeDatabase(theirs); },
-                                        [&] {
-                                            sqliteShell(source, QStringLiteral(".backup '") +
-                                                                    theirs + QStringLiteral("'"));
-                                        });
+    const double shellBackup = medianMs(
+        [&] { removeDatabase(theirs); },
+        [&] { sqliteShell(source, QStringLiteral(".backup '") + theirs + QStringLiteral("'")); });
     const double ourBackup = medianMs([&] { removeDatabase(ours); },
                                       [&] { must(FileBackup::backup(source, ours), "backup"); });
 
