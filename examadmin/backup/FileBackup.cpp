@@ -119,6 +119,9 @@ BackupCheck count(File& file)
 // PRAGMA integrity_check and the counts; the error names the first fault.
 BackupCheck checkWhole(File& file)
 {
+    // The check reads every index against its table: through memory-mapped
+    // pages it takes a third of the time it takes through the page cache.
+    file.exec("PRAGMA mmap_size=4294967296");
     QStringList verdict;
     if (!file.rows(QStringLiteral("PRAGMA integrity_check"), &verdict)) {
         BackupCheck failed;
@@ -211,6 +214,8 @@ BackupCheck backup(const QString& database, const QString& target, const BackupP
     QString error = sqliteFileCopy(database, part, progress, &source);
     BackupCheck copy;
     if (error.isEmpty()) {
+        if (progress)
+            progress(0, 0); // the check of the copy: of no known length
         File written(part, kReadOnly);
         copy = checkWhole(written);
         error = copy.ok() ? source.differenceFrom(copy) : copy.error;
@@ -264,8 +269,13 @@ BackupCheck restore(const QString& database, const QString& backupFile,
     }
     BackupCheck ready;
     if (error.isEmpty()) {
+        // The copy holds the checked backup's pages; after a migration it is
+        // checked whole again.
         File stagedFile(staged, kReadWrite);
-        ready = checkWhole(stagedFile);
+        ready = original.version < Migrations::latestVersion() ? checkWhole(stagedFile)
+                                                               : count(stagedFile);
+        if (ready.ok() && original.version == Migrations::latestVersion())
+            ready.error = original.differenceFrom(ready);
         error = ready.error;
         // Pages are written over the database as they are: both must have
         // pages of one size.
@@ -301,7 +311,7 @@ BackupCheck restore(const QString& database, const QString& backupFile,
     BackupCheck restored;
     if (error.isEmpty()) {
         File live(database, kReadOnly);
-        restored = checkWhole(live);
+        restored = count(live);
         error = restored.ok() ? ready.differenceFrom(restored) : restored.error;
     }
     removeStaged();

@@ -1,8 +1,7 @@
 #include "examadmin/backup/beifenshujuku.h"
 
-#include "common/ui/FileDialogs.h"
 #include "common/util/Messages.h"
-#include "examadmin/backup/BackupProgressBar.h"
+#include "examadmin/backup/BackupWindowParts.h"
 #include "examadmin/backup/DatabaseBackup.h"
 #include "examadmin/shell/AdminWindows.h"
 
@@ -20,15 +19,10 @@ beifenshujuku::beifenshujuku(QWidget* parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("备份数据库"));
     AdminWindows::makeWindow(this, [this] { Command2_Click(); });
 
-    beifenwenjianjia = new QLineEdit(this);
-    beifenwenjianjia->setObjectName(QStringLiteral("beifenwenjianjia"));
-    Command3 = new QPushButton(QStringLiteral("选择文件夹..."), this);
-    Command3->setObjectName(QStringLiteral("Command3"));
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setRange(0, 1000);
-    ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(false);
+    QHBoxLayout* folderRow = BackupWindowParts::folderRow(this, QStringLiteral("备份到文件夹："),
+                                                          &beifenwenjianjia, &Command3);
+
+    ProgressBar1 = BackupWindowParts::progressBar(this);
     jieguo = new QLabel(this);
     jieguo->setObjectName(QStringLiteral("jieguo"));
     jieguo->setWordWrap(true);
@@ -37,11 +31,6 @@ beifenshujuku::beifenshujuku(QWidget* parent) : QWidget(parent)
     Command1->setObjectName(QStringLiteral("Command1"));
     Command2 = new QPushButton(QStringLiteral("退出"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
-
-    auto* folderRow = new QHBoxLayout;
-    folderRow->addWidget(new QLabel(QStringLiteral("备份到文件夹："), this));
-    folderRow->addWidget(beifenwenjianjia, 1);
-    folderRow->addWidget(Command3);
 
     auto* note =
         new QLabel(QStringLiteral("备份时考试可以照常进行。备份文件以日期和时间命名，"
@@ -86,9 +75,9 @@ void beifenshujuku::Command1_Click()
     }
     jieguo->setText(QStringLiteral("正在备份......"));
     setEnabled(false);
-    const DatabaseBackup::Outcome outcome =
-        DatabaseBackup::backupNow(DatabaseBackup::current(), QDir::fromNativeSeparators(folder),
-                                  BackupFolder::Kind::Manual, progressOn(ProgressBar1));
+    const DatabaseBackup::Outcome outcome = DatabaseBackup::backupNow(
+        DatabaseBackup::current(), QDir::fromNativeSeparators(folder), BackupFolder::Kind::Manual,
+        BackupWindowParts::progressOn(ProgressBar1));
     setEnabled(true);
     ProgressBar1->setRange(0, 1000);
     if (!outcome.check.ok()) {
@@ -112,8 +101,5 @@ void beifenshujuku::Command2_Click()
 
 void beifenshujuku::Command3_Click()
 {
-    const QString chosen = FileDialogs::getExistingDirectory(this, QStringLiteral("选择备份文件夹"),
-                                                             beifenwenjianjia->text());
-    if (!chosen.isEmpty())
-        beifenwenjianjia->setText(QDir::toNativeSeparators(chosen));
+    BackupWindowParts::chooseFolder(this, beifenwenjianjia);
 }

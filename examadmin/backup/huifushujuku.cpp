@@ -1,8 +1,7 @@
 #include "examadmin/backup/huifushujuku.h"
 
-#include "common/ui/FileDialogs.h"
 #include "common/util/Messages.h"
-#include "examadmin/backup/BackupProgressBar.h"
+#include "examadmin/backup/BackupWindowParts.h"
 #include "examadmin/backup/DatabaseBackup.h"
 #include "examadmin/shell/AdminWindows.h"
 
@@ -33,11 +32,10 @@ huifushujuku::huifushujuku(QWidget* parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("恢复数据库"));
     AdminWindows::makeWindow(this, [this] { Command2_Click(); });
 
-    beifenwenjianjia = new QLineEdit(this);
-    beifenwenjianjia->setObjectName(QStringLiteral("beifenwenjianjia"));
+    QHBoxLayout* folderRow = BackupWindowParts::folderRow(this, QStringLiteral("备份文件夹："),
+                                                          &beifenwenjianjia, &Command3);
+
     beifenwenjianjia->setReadOnly(true);
-    Command3 = new QPushButton(QStringLiteral("选择文件夹..."), this);
-    Command3->setObjectName(QStringLiteral("Command3"));
 
     beifenliebiao = new QTableWidget(0, 3, this);
     beifenliebiao->setObjectName(QStringLiteral("beifenliebiao"));
@@ -58,20 +56,11 @@ huifushujuku::huifushujuku(QWidget* parent) : QWidget(parent)
     xiangqing->setMinimumHeight(90);
     xiangqing->setAlignment(Qt::AlignTop | Qt::AlignLeft);
 
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setRange(0, 1000);
-    ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(false);
+    ProgressBar1 = BackupWindowParts::progressBar(this);
     Command1 = new QPushButton(QStringLiteral("恢复(&R)"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command2 = new QPushButton(QStringLiteral("退出"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
-
-    auto* folderRow = new QHBoxLayout;
-    folderRow->addWidget(new QLabel(QStringLiteral("备份文件夹："), this));
-    folderRow->addWidget(beifenwenjianjia, 1);
-    folderRow->addWidget(Command3);
 
     auto* note =
         new QLabel(QStringLiteral("恢复后，数据库的内容和备份时一样，备份之后录入的内容都不在了。"
@@ -199,8 +188,8 @@ void huifushujuku::Command1_Click()
         return;
     }
     setEnabled(false);
-    const DatabaseBackup::Outcome outcome =
-        DatabaseBackup::restore(DatabaseBackup::current(), path, progressOn(ProgressBar1));
+    const DatabaseBackup::Outcome outcome = DatabaseBackup::restore(
+        DatabaseBackup::current(), path, BackupWindowParts::progressOn(ProgressBar1));
     setEnabled(true);
     ProgressBar1->setRange(0, 1000);
     ProgressBar1->setValue(outcome.check.ok() ? 1000 : 0);
@@ -226,10 +215,6 @@ void huifushujuku::Command2_Click()
 
 void huifushujuku::Command3_Click()
 {
-    const QString chosen = FileDialogs::getExistingDirectory(this, QStringLiteral("选择备份文件夹"),
-                                                             beifenwenjianjia->text());
-    if (chosen.isEmpty())
-        return;
-    beifenwenjianjia->setText(QDir::toNativeSeparators(chosen));
-    MyConndb();
+    if (BackupWindowParts::chooseFolder(this, beifenwenjianjia))
+        MyConndb();
 }
