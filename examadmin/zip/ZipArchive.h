@@ -2,11 +2,13 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
-// Zip packages held in memory (word-processor documents, workbooks), read
-// and rewritten through QuaZip.
+// Zip packages held in memory (word-processor documents, workbooks), read,
+// rewritten and made through libzip.
 class ZipArchive
 {
 public:
@@ -27,6 +29,11 @@ public:
     // uncompressed); every other entry is copied as it is, in its place and
     // with its compression. Empty when the package cannot be rewritten.
     QByteArray rewritten(const QHash<QString, QByteArray>& replaced) const;
+
+    // A new package of these entries in this order; those named in `stored`
+    // are stored uncompressed, the others deflated.
+    static QByteArray make(const QList<QPair<QString, QByteArray>>& entries,
+                           const QStringList& stored = {});
 
 private:
     QByteArray m_package;

@@ -1,16 +1,11 @@
-// Zip packages through the kept library: a package rewritten keeps its
+// Zip packages through the kept library: a package made and rewritten keeps its
 // entries, their order and compression (an OpenDocument file's "mimetype"
 // first, stored, sizes in its header), and damaged or oversized entries are
 // refused rather than read.
 #include "examadmin/zip/ZipArchive.h"
 
-#include <QBuffer>
 #include <QtEndian>
 #include <QtTest>
-
-#include <quazip.h>
-#include <quazipfile.h>
-#include <quazipnewinfo.h>
 
 class tst_ziparchive : public QObject
 {
@@ -29,22 +24,7 @@ private:
 
 QByteArray tst_ziparchive::package(const QList<QPair<QString, QByteArray>>& entries)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    QuaZip zip(&buffer);
-    if (!zip.open(QuaZip::mdCreate))
-        qFatal("cannot make a zip");
-    for (const auto& [name, data] : entries) {
-        QuaZipFile file(&zip);
-        const bool stored = name == QLatin1String("mimetype");
-        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0,
-                       stored ? 0 : Z_DEFLATED))
-            qFatal("cannot add %s", qPrintable(name));
-        file.write(data);
-        file.close();
-    }
-    zip.close();
-    return bytes;
+    return ZipArchive::make(entries, {QStringLiteral("mimetype")});
 }
 
 void tst_ziparchive::rewriteKeepsOrderAndCompression()
@@ -99,9 +79,14 @@ void tst_ziparchive::refusedEntries()
     QString name = QStringLiteral("sheet.xml");
     if (damage == QLatin1String("limit"))
         limit = 1000;
-    else if (damage == QLatin1String("crc"))
-        bytes[30 + 9 + 20] = char(bytes.at(30 + 9 + 20) ^ 0x40);
-    else if (damage == QLatin1String("missing"))
+    else if (damage == QLatin1String("crc")) {
+        // A byte in the middle of the entry's compressed data.
+        const qsizetype data = 30 + qFromLittleEndian<quint16>(bytes.constData() + 26) +
+                               qFromLittleEndian<quint16>(bytes.constData() + 28);
+        const quint32 packed = qFromLittleEndian<quint32>(bytes.constData() + 18);
+        QVERIFY(packed > 16);
+        bytes[data + packed / 2] = char(bytes.at(data + packed / 2) ^ 0x40);
+    } else if (damage == QLatin1String("missing"))
         name = QStringLiteral("other.xml");
     else
         bytes = "PK but not a zip";
