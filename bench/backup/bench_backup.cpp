@@ -80,6 +80,9 @@ int main(int argc, char** argv)
     const double ourBackup = medianMs([&] { removeDatabase(ours); },
                                       [&] { must(FileBackup::backup(source, ours), "backup"); });
 
+    // What the check alone costs: integrity_check and the counts of the copy.
+    const double check = medianMs([] {}, [&] { must(FileBackup::inspect(ours), "check"); });
+
     // The restores write over a copy of the database, never over the
     // benchmark's own file.
     const auto freshLive = [&] {
@@ -97,9 +100,13 @@ int main(int argc, char** argv)
     std::printf("  backup:  %8.1f ms checked (integrity_check and row counts); sqlite3 .backup "
                 "%8.1f ms; ratio %.2f (goal: at most 1.5)\n",
                 ourBackup, shellBackup, ourBackup / shellBackup);
+    std::printf("           of which the check of the copy %8.1f ms; without it ratio %.2f\n",
+                check, (ourBackup - check) / shellBackup);
     std::printf("  restore: %8.1f ms checked, all or nothing; sqlite3 .restore %8.1f ms; "
                 "ratio %.2f (goal: at most 1.5)\n",
                 ourRestore, shellRestore, ourRestore / shellRestore);
+    std::printf("           of which the check of the backup %8.1f ms; without it ratio %.2f\n",
+                check, (ourRestore - check) / shellRestore);
     for (const QString& path : {ours, theirs, live})
         removeDatabase(path);
     return 0;

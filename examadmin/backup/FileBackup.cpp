@@ -167,6 +167,14 @@ bool makeSingleFile(File& file)
     return file.exec("PRAGMA journal_mode=DELETE");
 }
 
+// The page size of a database file; 0 when it cannot be read.
+int pageSizeOf(const QString& path)
+{
+    File file(path, kReadOnly);
+    QStringList size;
+    return file.rows(QStringLiteral("PRAGMA page_size"), &size) ? size.value(0).toInt() : 0;
+}
+
 BackupCheck failed(const QString& error)
 {
     BackupCheck check;
@@ -248,8 +256,15 @@ BackupCheck restore(const QString& database, const QString& backupFile,
         return original;
     // A database that is gone (a new machine) gets the checked copy as it is.
     const bool fresh = !QFileInfo::exists(database);
+    const bool older = original.version < Migrations::latestVersion();
+    const int livePageSize = fresh ? 0 : pageSizeOf(database);
+    // Pages are written over the database as they are: both must have pages
+    // of one size.
+    const bool resize = !fresh && livePageSize != pageSizeOf(backupFile);
 
-    // 2. A copy beside the database, brought up to this program's version.
+    // 2. Where the backup cannot be written over the database as it is, a
+    // copy beside the database, brought up to this program's version and
+    // page size, and checked whole again.
     const QString staged =
         database + QStringLiteral(".restoring-%1").arg(QCoreApplication::applicationPid());
     const auto removeStaged = [&staged] {
@@ -257,51 +272,44 @@ BackupCheck restore(const QString& database, const QString& backupFile,
                                       QStringLiteral("-journal")})
             QFile::remove(staged + suffix);
     };
-    removeStaged();
-    BackupCheck ignored;
-    QString error = sqliteFileCopy(backupFile, staged, progress, &ignored);
-    if (error.isEmpty() && original.version < Migrations::latestVersion()) {
-        const QString name = QStringLiteral("restoring");
-        Db::OpenOptions existingOnly;
-        existingOnly.createIfMissing = false;
-        error = Db::openNamed(name, staged, existingOnly);
-        Db::closeNamed(name);
-    }
-    BackupCheck ready;
-    if (error.isEmpty()) {
-        // The copy holds the checked backup's pages; after a migration it is
-        // checked whole again.
-        File stagedFile(staged, kReadWrite);
-        ready = original.version < Migrations::latestVersion() ? checkWhole(stagedFile)
-                                                               : count(stagedFile);
-        if (ready.ok() && original.version == Migrations::latestVersion())
-            ready.error = original.differenceFrom(ready);
-        error = ready.error;
-        // Pages are written over the database as they are: both must have
-        // pages of one size.
-        if (error.isEmpty() && !fresh) {
-            File live(database, kReadWrite);
-            QStringList livePage;
-            QStringList stagedPage;
-            if (!live.rows(QStringLiteral("PRAGMA page_size"), &livePage) ||
-                !stagedFile.rows(QStringLiteral("PRAGMA page_size"), &stagedPage))
-                error = live.error().isEmpty() ? stagedFile.error() : live.error();
-            else if (livePage != stagedPage) {
-                const QByteArray resize = "PRAGMA journal_mode=DELETE; PRAGMA page_size=" +
-                                          QByteArray::number(livePage.value(0).toInt()) +
-                                          "; VACUUM";
-                if (!stagedFile.exec(resize.constData()))
-                    error = stagedFile.error();
-            }
+    QString error;
+    QString source = backupFile;
+    BackupCheck ready = original;
+    if (fresh || older || resize) {
+        removeStaged();
+        source = staged;
+        BackupCheck ignored;
+        error = sqliteFileCopy(backupFile, staged, progress, &ignored);
+        if (error.isEmpty() && older) {
+            const QString name = QStringLiteral("restoring");
+            Db::OpenOptions existingOnly;
+            existingOnly.createIfMissing = false;
+            error = Db::openNamed(name, staged, existingOnly);
+            Db::closeNamed(name);
+        }
+        if (error.isEmpty() && resize) {
+            File stagedFile(staged, kReadWrite);
+            const QByteArray sql =
+                "PRAGMA journal_mode=DELETE; PRAGMA page_size=" + QByteArray::number(livePageSize) +
+                "; VACUUM";
+            if (!stagedFile.exec(sql.constData()))
+                error = stagedFile.error();
+        }
+        if (error.isEmpty()) {
+            File stagedFile(staged, kReadOnly);
+            ready = checkWhole(stagedFile);
+            error = ready.error;
         }
     }
 
     // 3. The checked copy written over the database in one transaction.
+    if (progress)
+        progress(0, 0);
     if (error.isEmpty() && fresh) {
         if (!QFile::rename(staged, database))
             error = QStringLiteral("无法把恢复的数据库放到 ") + database;
     } else if (error.isEmpty()) {
-        File from(staged, kReadOnly);
+        File from(source, kReadOnly);
         File live(database, kReadWrite);
         if (!from.error().isEmpty() || !live.error().isEmpty())
             error = from.error().isEmpty() ? live.error() : from.error();

@@ -22,10 +22,12 @@ BackupCheck backup(const QString& database, const QString& target,
 BackupCheck inspect(const QString& file);
 
 // Puts the backup `backup` in place of the database file `database`, all or
-// nothing: the backup is first copied beside the database, checked and
-// brought up to the program's schema version there; only then is it written
-// over the database as one transaction, which programs that have the file
-// open see at once, whole or not at all. The check of the restored database.
+// nothing: the backup is checked whole first (one of an older program, or
+// of another page size, is copied beside the database, brought up to the
+// program's schema version and page size there and checked again); only
+// then is it written over the database as one transaction, which programs
+// that have the file open see at once, whole or not at all. A missing
+// database file gets the checked copy. The counts of the restored database.
 BackupCheck restore(const QString& database, const QString& backup,
                     const BackupProgress& progress = {});
 

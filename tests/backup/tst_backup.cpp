@@ -37,6 +37,8 @@ private slots:
     void cleanup();
     void backupWhileAnExamWritesIsConsistent();
     void restoreGivesBackTheSameRowsAndBytes();
+    void restoreThroughACopyBeside_data();
+    void restoreThroughACopyBeside();
     void damagedBackupRefusedBeforeAnythingChanges_data();
     void damagedBackupRefusedBeforeAnythingChanges();
     void automaticBackupKeepsExactlyN();
@@ -156,6 +158,44 @@ void tst_backup::restoreGivesBackTheSameRowsAndBytes()
     QVERIFY2(undone.check.ok(), qPrintable(undone.check.error));
     QCOMPARE(digest(Db::SharedConnection()), mistaken);
     QCOMPARE(Db::scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+void tst_backup::restoreThroughACopyBeside_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("the database file is gone") << "gone";
+    QTest::newRow("the backup has pages of another size") << "pages";
+}
+
+void tst_backup::restoreThroughACopyBeside()
+{
+    QFETCH(QString, situation);
+    const QByteArray original = digest(Db::SharedConnection());
+    const DatabaseBackup::Outcome made =
+        DatabaseBackup::backupNow(place(), m_db->folder(), BackupFolder::Kind::Manual);
+    QVERIFY2(made.check.ok(), qPrintable(made.check.error));
+    if (situation == QLatin1String("pages")) {
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(made.path).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "PRAGMA page_size=8192; VACUUM", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(db);
+        Db::exec(QStringLiteral("DELETE FROM sucai"));
+    } else {
+        // A new machine: no database yet, the program not running.
+        Db::closeShared();
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(place().databaseFile + QString::fromLatin1(suffix));
+    }
+    const BackupCheck restored = FileBackup::restore(place().databaseFile, made.path);
+    QVERIFY2(restored.ok(), qPrintable(restored.error));
+    if (!Db::hasSharedConnection())
+        QVERIFY(Db::openShared(place().databaseFile).isEmpty());
+    QCOMPARE(digest(Db::SharedConnection()), original);
+    QCOMPARE(Db::scalar(QStringLiteral("PRAGMA page_size")).toInt(), 4096);
+    QCOMPARE(QDir(QFileInfo(place().databaseFile).path())
+                 .entryList({QStringLiteral("exam.mdb.*")}, QDir::Files),
+             QStringList());
 }
 
 void tst_backup::damagedBackupRefusedBeforeAnythingChanges_data()
