@@ -93,6 +93,16 @@ ToolRun runTool(const QString& tool, const QStringList& arguments,
     return run;
 }
 
+// A value in a libpq connection string, quoted: a database name is never
+// read as further connection settings.
+QString conninfoValue(const QString& value)
+{
+    QString quoted = value;
+    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    quoted.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
 BackupCheck failed(const QString& error)
 {
     BackupCheck check;
@@ -250,11 +260,10 @@ BackupCheck restore(const QSqlDatabase& db, const ConnectionSettings::Server& se
         runTool(QStringLiteral("pg_restore"),
                 {QStringLiteral("--clean"), QStringLiteral("--if-exists"),
                  QStringLiteral("--single-transaction"), QStringLiteral("--exit-on-error"),
-                 QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
-                 QStringLiteral("--no-password"),
-                 QStringLiteral("--dbname=") +
-                     (server.database.isEmpty() ? db.databaseName() : server.database),
-                 dump},
+                 QStringLiteral("--no-owner"), QStringLiteral("--no-password"),
+                 QStringLiteral("--dbname=dbname=") +
+                     conninfoValue(server.database.isEmpty() ? db.databaseName() : server.database),
+                 QFileInfo(dump).absoluteFilePath()},
                 server, progress)
             .error;
     if (!error.isEmpty())
