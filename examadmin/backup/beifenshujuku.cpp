@@ -26,6 +26,7 @@ beifenshujuku::beifenshujuku(QWidget* parent) : QWidget(parent)
     jieguo = new QLabel(this);
     jieguo->setObjectName(QStringLiteral("jieguo"));
     jieguo->setWordWrap(true);
+    jieguo->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     jieguo->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Command1 = new QPushButton(QStringLiteral("开始备份(&B)"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
