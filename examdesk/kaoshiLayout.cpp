@@ -2,6 +2,7 @@
 #include "examdesk/kaoshi.h"
 
 #include "common/ui/MediaPlayer.h"
+#include "common/ui/ReadOnlyField.h"
 #include "common/ui/RichTextField.h"
 #include "common/ui/SoundControls.h"
 
@@ -21,14 +22,6 @@
 
 namespace {
 
-QLineEdit* field(QWidget* parent, const char* name)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setReadOnly(true);
-    return edit;
-}
-
 QLabel* caption(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -47,16 +40,17 @@ void kaoshi::buildLayout()
     auto* info = new QGroupBox(central);
     info->setObjectName(QStringLiteral("Frame1"));
     auto* infoGrid = new QGridLayout(info);
-    shitimuluid = field(info, "shitimuluid");
-    shitimiaoshu = field(info, "shitimiaoshu");
-    kebie = field(info, "kebie");
-    kaoshileixing = field(info, "kaoshileixing");
-    kaoshifaqidanwei = field(info, "kaoshifaqidanwei");
-    kaoshizhixingdanwei = field(info, "kaoshizhixingdanwei");
-    kaoshirenxuehao = field(info, "kaoshirenxuehao");
-    kaoshirenxingming = field(info, "kaoshirenxingming");
-    nianji = field(info, "nianji");
-    banji = field(info, "banji");
+    shitimuluid = ReadOnlyField::make(info, "shitimuluid");
+    shitimiaoshu = ReadOnlyField::make(info, "shitimiaoshu");
+    kebie = ReadOnlyField::make(info, "kebie");
+    kaoshileixing = ReadOnlyField::make(info, "kaoshileixing");
+    kaoshifaqidanwei = ReadOnlyField::make(info, "kaoshifaqidanwei");
+    kaoshizhixingdanwei = ReadOnlyField::make(info, "kaoshizhixingdanwei");
+    kaoshirenxuehao = ReadOnlyField::make(info, "kaoshirenxuehao");
+    kaoshirenxingming = ReadOnlyField::make(info, "kaoshirenxingming");
+    nianji = ReadOnlyField::make(info, "nianji");
+    banji = ReadOnlyField::make(info, "banji");
+    ReadOnlyField::holdWholeIds(shitimuluid);
     const QList<QPair<QString, QLineEdit*>> infoFields{
         {QStringLiteral("试题目录ID"), shitimuluid},
         {QStringLiteral("试题描述"), shitimiaoshu},
@@ -148,11 +142,11 @@ void kaoshi::buildLayout()
     // Times and sound, at the side.
     auto* side = new QVBoxLayout;
     auto* times = new QGridLayout;
-    kaishishijian1 = field(central, "kaishishijian1");
-    jieshushijian1 = field(central, "jieshushijian1");
-    kaoshishijian = field(central, "kaoshishijian");
-    dangqianshijian1 = field(central, "dangqianshijian1");
-    shengyushijian = field(central, "shengyushijian");
+    kaishishijian1 = ReadOnlyField::make(central, "kaishishijian1");
+    jieshushijian1 = ReadOnlyField::make(central, "jieshushijian1");
+    kaoshishijian = ReadOnlyField::make(central, "kaoshishijian");
+    dangqianshijian1 = ReadOnlyField::make(central, "dangqianshijian1");
+    shengyushijian = ReadOnlyField::make(central, "shengyushijian");
     const QList<QPair<QString, QLineEdit*>> timeFields{
         {QStringLiteral("考试开始时间"), kaishishijian1},
         {QStringLiteral("考试结束时间"), jieshushijian1},
@@ -194,8 +188,8 @@ void kaoshi::buildLayout()
     Command2->setObjectName(QStringLiteral("Command2"));
     Command3 = new QPushButton(QStringLiteral("结束考试(F10)"), central);
     Command3->setObjectName(QStringLiteral("Command3"));
-    kaoshiID = field(central, "kaoshiID");
-    kaoshiID->setMaximumWidth(200);
+    kaoshiID = ReadOnlyField::make(central, "kaoshiID");
+    ReadOnlyField::holdWholeIds(kaoshiID);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(QStringLiteral("考试id:"), central));
     bottom->addWidget(kaoshiID);

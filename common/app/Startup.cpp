@@ -12,6 +12,7 @@
 #include "common/ui/EnterPressesButton.h"
 #include "common/ui/MessageBoxes.h"
 #include "common/ui/QtChineseTexts.h"
+#include "common/ui/WindowsFitScreen.h"
 #include "common/util/Clock.h"
 #include "common/util/Messages.h"
 #include "common/util/ScratchDir.h"
@@ -83,6 +84,7 @@ int runProgram(QApplication& app, const StartupConfig& config)
     if (!Messages::hasBackend())
         MessageBoxes::install();
     EnterPressesButton::install(&app);
+    WindowsFitScreen::install(&app);
     QtChineseTexts::install(&app);
     // The desktop finds the program's menu entry and icon by this name.
     QGuiApplication::setDesktopFileName(config.programName);

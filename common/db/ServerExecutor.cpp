@@ -1,15 +1,31 @@
 #include "common/db/ServerExecutor.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlField>
-#include <QSqlRecord>
-#include <QSqlResult>
+
+#include <libpq-fe.h>
+
+#include <memory>
+#include <vector>
 
 namespace Db {
 namespace {
 
 constexpr int kStatementsKept = 256;
+
+// The types of values the server gives back, by their number in the
+// server's catalog.
+constexpr Oid kBool = 16;
+constexpr Oid kBytes = 17;
+constexpr Oid kInt8 = 20;
+constexpr Oid kInt2 = 21;
+constexpr Oid kInt4 = 23;
+constexpr Oid kOid = 26;
+constexpr Oid kFloat4 = 700;
+constexpr Oid kFloat8 = 701;
+constexpr Oid kNumeric = 1700;
 
 // The server's SQLSTATE of a failure: the driver gives it as the native
 // code, and older drivers only inside the text, as "(40P01)".
@@ -25,15 +41,130 @@ QString stateOf(const QSqlError& error)
     return code;
 }
 
-QVariant fromDriver(const QVariant& v)
+struct ResultDeleter
 {
-    return v.isNull() ? QVariant() : v;
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+// A value as the server reads it: bytes travel as they are, everything
+// else as text. Null stays Null.
+struct Parameter
+{
+    QByteArray data;
+    bool null = true;
+    bool binary = false;
+};
+
+Parameter parameterOf(const QVariant& v)
+{
+    Parameter p;
+    if (!v.isValid() || v.isNull())
+        return p;
+    p.null = false;
+    switch (v.metaType().id()) {
+    case QMetaType::QByteArray:
+        p.data = v.toByteArray();
+        p.binary = true;
+        break;
+    case QMetaType::Bool:
+        // Read as a flag by integer columns and as a truth value by others.
+        p.data = v.toBool() ? QByteArrayLiteral("1") : QByteArrayLiteral("0");
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        p.data = QByteArray::number(v.toDouble(), 'g', 17);
+        break;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        p.data = QByteArray::number(v.toLongLong());
+        break;
+    case QMetaType::QDateTime:
+        p.data = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        break;
+    case QMetaType::QDate:
+        p.data = v.toDate().toString(Qt::ISODate).toUtf8();
+        break;
+    default:
+        p.data = v.toString().toUtf8();
+        break;
+    }
+    return p;
+}
+
+QVariant valueOf(const PGresult* r, int row, int column, Oid type)
+{
+    if (PQgetisnull(r, row, column))
+        return QVariant();
+    const char* text = PQgetvalue(r, row, column);
+    const int length = PQgetlength(r, row, column);
+    switch (type) {
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+        return QVariant(QByteArray::fromRawData(text, length).toLongLong());
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+        return QVariant(QByteArray::fromRawData(text, length).toDouble());
+    case kBool:
+        return QVariant(text[0] == 't');
+    case kBytes:
+        // The server's hex form: "\x" and two digits a byte.
+        if (length >= 2 && text[0] == '\\' && text[1] == 'x')
+            return QVariant(QByteArray::fromHex(QByteArray::fromRawData(text + 2, length - 2)));
+        {
+            size_t size = 0;
+            unsigned char* bytes =
+                PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
+            const QByteArray out(reinterpret_cast<const char*>(bytes), qsizetype(size));
+            PQfreemem(bytes);
+            return QVariant(out);
+        }
+    default:
+        return QVariant(QString::fromUtf8(text, length));
+    }
+}
+
+// The kind of a column the schema does not name, by the server's type.
+Schema::Kind kindOf(Oid type)
+{
+    switch (type) {
+    case kBytes:
+        return Schema::Kind::Binary;
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+        return Schema::Kind::Number;
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+        return Schema::Kind::Flag;
+    default:
+        return Schema::Kind::Text;
+    }
+}
+
+QString errorText(pg_conn* handle, const PGresult* r)
+{
+    const char* text = r ? PQresultErrorMessage(r) : PQerrorMessage(handle);
+    return QString::fromUtf8(text && *text ? text : PQerrorMessage(handle)).trimmed();
 }
 
 } // namespace
 
 ServerExecutor::ServerExecutor(QSqlDriver* driver)
-    : m_driver(driver), m_statements(kStatementsKept, [](QSqlQuery& q) { q = QSqlQuery(); })
+    : m_driver(driver), m_handle(handleOf(driver)),
+      m_statements(kStatementsKept, [this](Prepared& p) {
+          // Statements of a connection that is closing, or gone, end with it.
+          if (!m_closing && p.handle && p.handle == m_handle && PQstatus(p.handle) == CONNECTION_OK)
+              PQclear(PQexec(p.handle,
+                             QByteArray(QByteArrayLiteral("DEALLOCATE ") + p.name).constData()));
+      })
 {
 }
 
@@ -44,18 +175,49 @@ ServerExecutor::~ServerExecutor()
 
 void ServerExecutor::release()
 {
+    m_closing = true;
     m_statements.clear();
+    m_closing = false;
+}
+
+pg_conn* ServerExecutor::handleOf(QSqlDriver* driver)
+{
+    if (!driver || !driver->isOpen())
+        return nullptr;
+    const QVariant handle = driver->handle();
+    // Qt names the type by its struct, as libpq declares it.
+    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.data());
+}
+
+pg_conn* ServerExecutor::currentHandle()
+{
+    // A connection closed and opened again has a new session: the
+    // statements prepared in the old one are gone with it.
+    pg_conn* handle = handleOf(m_driver);
+    if (handle != m_handle) {
+        m_closing = true;
+        m_statements.clear();
+        m_closing = false;
+        m_handle = handle;
+    }
+    return handle;
 }
 
 void ServerExecutor::classify(const QSqlError& error, StatementResult& result)
 {
+    classify(stateOf(error), error.text(), error.type() == QSqlError::ConnectionError, result);
+}
+
+void ServerExecutor::classify(const QString& state, const QString& text, bool connectionGone,
+                              StatementResult& result)
+{
     result.ok = false;
-    result.error = error.text().trimmed();
+    result.error = text.trimmed();
     // Whatever failed, the server has ended the open transaction: every
     // further statement of it is refused until it rolls back.
     result.transactionLost = true;
-    const QString state = stateOf(error);
-    const QString text = error.text();
     if (state == QLatin1String("23505")) {
         result.kind = DbError::Kind::DuplicateKey;
         result.onPrimaryKey = text.contains(QLatin1String("_pkey"));
@@ -65,9 +227,9 @@ void ServerExecutor::classify(const QSqlError& error, StatementResult& result)
     } else if (state == QLatin1String("53200")) {
         // "out of shared memory": the server's table of locks is full.
         result.kind = DbError::Kind::OutOfLocks;
-    } else if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") ||
-               state == QLatin1String("57P02") || state == QLatin1String("57P03") ||
-               error.type() == QSqlError::ConnectionError ||
+    } else if (connectionGone || state.startsWith(QLatin1String("08")) ||
+               state == QLatin1String("57P01") || state == QLatin1String("57P02") ||
+               state == QLatin1String("57P03") ||
                text.contains(QLatin1String("server closed the connection")) ||
                text.contains(QLatin1String("no connection to the server")) ||
                text.contains(QLatin1String("terminating connection"))) {
@@ -77,71 +239,114 @@ void ServerExecutor::classify(const QSqlError& error, StatementResult& result)
     }
 }
 
-QSqlQuery* ServerExecutor::preparedFor(const QString& sql, StatementResult& result)
+QByteArray ServerExecutor::numberedParameters(const QString& sql, int* count)
 {
-    if (QSqlQuery* kept = m_statements.find(sql))
+    const QByteArray text = sql.toUtf8();
+    QByteArray out;
+    out.reserve(text.size() + 16);
+    int n = 0;
+    char quote = 0; // the quote of the text or name being read, else 0
+    for (const char c : text) {
+        if (quote) {
+            if (c == quote)
+                quote = 0; // a doubled quote closes and opens again: no harm
+            out += c;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+            out += c;
+        } else if (c == '?') {
+            out += '$';
+            out += QByteArray::number(++n);
+        } else {
+            out += c;
+        }
+    }
+    if (count)
+        *count = n;
+    return out;
+}
+
+ServerExecutor::Prepared* ServerExecutor::preparedFor(pg_conn* handle, const QString& sql,
+                                                      StatementResult& result)
+{
+    if (Prepared* kept = m_statements.find(sql))
         return kept;
-    QSqlQuery q(m_driver->createResult());
-    q.setForwardOnly(true); // rows are read once, never kept twice
-    if (!q.prepare(sql)) {
-        classify(q.lastError(), result);
+    Prepared p;
+    p.name = "zs" + QByteArray::number(++m_named);
+    p.handle = handle;
+    const Result r(
+        PQprepare(handle, p.name.constData(), numberedParameters(sql).constData(), 0, nullptr));
+    if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+        classify(QString::fromLatin1(r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : ""),
+                 errorText(handle, r.get()), PQstatus(handle) != CONNECTION_OK, result);
         return nullptr;
     }
-    return &m_statements.insert(sql, std::move(q));
+    return &m_statements.insert(sql, std::move(p));
 }
 
 StatementResult ServerExecutor::run(const QString& sql, const QVariantList& values,
                                     ResultRows* rows)
 {
     StatementResult result;
-    if (!m_driver->isOpen()) {
+    pg_conn* handle = currentHandle();
+    if (!handle) {
         result.error = QStringLiteral("数据库没有打开");
         result.kind = DbError::Kind::ConnectionLost;
         return result;
     }
+    Result r;
     // A statement without values that returns nothing runs as it stands:
     // the server cannot prepare transaction control or table definitions.
     if (values.isEmpty() && !rows) {
-        QSqlQuery q(m_driver->createResult());
-        if (!q.exec(sql)) {
-            classify(q.lastError(), result);
+        r.reset(PQexec(handle, sql.toUtf8().constData()));
+    } else {
+        Prepared* p = preparedFor(handle, sql, result);
+        if (!p)
             return result;
+        const int n = int(values.size());
+        std::vector<Parameter> parameters;
+        parameters.reserve(size_t(n));
+        const size_t size = static_cast<size_t>(n);
+        std::vector<const char*> data(size);
+        std::vector<int> lengths(size);
+        std::vector<int> formats(size);
+        for (int i = 0; i < n; ++i) {
+            parameters.push_back(parameterOf(values[i]));
+            const Parameter& v = parameters.back();
+            data[size_t(i)] = v.null ? nullptr : v.data.constData();
+            lengths[size_t(i)] = int(v.data.size());
+            formats[size_t(i)] = v.binary ? 1 : 0;
         }
-        result.ok = true;
-        result.changes = q.numRowsAffected();
-        return result;
+        r.reset(PQexecPrepared(handle, p->name.constData(), n, data.data(), lengths.data(),
+                               formats.data(), 0));
     }
-    QSqlQuery* q = preparedFor(sql, result);
-    if (!q)
-        return result;
-    for (int i = 0; i < values.size(); ++i)
-        q->bindValue(i, values[i]);
-    if (!q->exec()) {
-        classify(q->lastError(), result);
-        q->finish();
+    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        classify(QString::fromLatin1(r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : ""),
+                 errorText(handle, r.get()), PQstatus(handle) != CONNECTION_OK, result);
         return result;
     }
     result.ok = true;
-    result.changes = q->numRowsAffected();
-    if (rows) {
-        const QSqlRecord record = q->record();
-        const int count = record.count();
+    result.changes = QByteArray(PQcmdTuples(r.get())).toInt();
+    if (rows && status == PGRES_TUPLES_OK) {
+        const int count = PQnfields(r.get());
+        std::vector<Oid> types(static_cast<size_t>(count));
         rows->names.clear();
         rows->kinds.clear();
         for (int c = 0; c < count; ++c) {
-            rows->names << record.fieldName(c);
-            rows->kinds << kindOfValueType(record.field(c).metaType().id());
+            types[size_t(c)] = PQftype(r.get(), c);
+            rows->names << QString::fromUtf8(PQfname(r.get(), c));
+            rows->kinds << kindOf(types[size_t(c)]);
         }
-        while (q->next()) {
+        const int found = PQntuples(r.get());
+        rows->rows.reserve(rows->rows.size() + found);
+        for (int k = 0; k < found; ++k) {
             QVector<QVariant> row(count);
             for (int c = 0; c < count; ++c)
-                row[c] = fromDriver(q->value(c));
+                row[c] = valueOf(r.get(), k, c, types[size_t(c)]);
             rows->rows.append(std::move(row));
         }
-        if (q->lastError().isValid())
-            classify(q->lastError(), result);
     }
-    q->finish();
     return result;
 }
 

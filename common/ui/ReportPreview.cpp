@@ -1,6 +1,7 @@
 #include "common/ui/ReportPreview.h"
 
 #include "common/ui/FileDialogs.h"
+#include "common/ui/WindowsFitScreen.h"
 #include "common/util/Messages.h"
 
 #include <QAction>
@@ -87,8 +88,10 @@ ReportPreview::ReportPreview(const ReportEngine& report, QWidget* parent, QPrint
     layout->addWidget(bar);
     layout->addWidget(m_view, 1);
 
+    // The screen's whole height, the page fitted to the width.
+    const QSize room = WindowsFitScreen::roomOn(parent ? parent->screen() : nullptr);
+    resize(qMin(900, room.width()), room.height());
     m_view->fitToWidth();
-    resize(900, 1000);
 }
 
 ReportPreview::~ReportPreview() = default;

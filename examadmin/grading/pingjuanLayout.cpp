@@ -2,6 +2,7 @@
 #include "examadmin/grading/pingjuan.h"
 
 #include "common/ui/MediaPlayer.h"
+#include "common/ui/ReadOnlyField.h"
 #include "common/ui/RichTextField.h"
 #include "common/ui/SoundControls.h"
 
@@ -17,14 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLineEdit* field(QWidget* parent, const char* name)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setReadOnly(true);
-    return edit;
-}
 
 QLabel* caption(const QString& text, QWidget* parent)
 {
@@ -63,16 +56,17 @@ void pingjuan::buildLayout()
     auto* info = new QGroupBox(QStringLiteral("试题资料"), this);
     info->setObjectName(QStringLiteral("Frame1"));
     auto* infoGrid = new QGridLayout(info);
-    shitimuluid = field(info, "shitimuluid");
-    shitimiaoshu = field(info, "shitimiaoshu");
-    kebie = field(info, "kebie");
-    nianji = field(info, "nianji");
-    kaoshirenxuehao = field(info, "kaoshirenxuehao");
-    kaoshirenxingming = field(info, "kaoshirenxingming");
-    kaoshileixing = field(info, "kaoshileixing");
-    banji = field(info, "banji");
-    kaoshifaqidanwei = field(info, "kaoshifaqidanwei");
-    kaoshizhixingdanwei = field(info, "kaoshizhixingdanwei");
+    shitimuluid = ReadOnlyField::make(info, "shitimuluid");
+    shitimiaoshu = ReadOnlyField::make(info, "shitimiaoshu");
+    kebie = ReadOnlyField::make(info, "kebie");
+    nianji = ReadOnlyField::make(info, "nianji");
+    kaoshirenxuehao = ReadOnlyField::make(info, "kaoshirenxuehao");
+    kaoshirenxingming = ReadOnlyField::make(info, "kaoshirenxingming");
+    kaoshileixing = ReadOnlyField::make(info, "kaoshileixing");
+    banji = ReadOnlyField::make(info, "banji");
+    kaoshifaqidanwei = ReadOnlyField::make(info, "kaoshifaqidanwei");
+    kaoshizhixingdanwei = ReadOnlyField::make(info, "kaoshizhixingdanwei");
+    ReadOnlyField::holdWholeIds(shitimuluid);
     const QList<QPair<QString, QLineEdit*>> infoFields{
         {QStringLiteral("试题目录ID"), shitimuluid},
         {QStringLiteral("试题描述"), shitimiaoshu},
@@ -92,9 +86,9 @@ void pingjuan::buildLayout()
         infoGrid->addWidget(infoFields[i].second, row, col + 1);
         infoGrid->setColumnStretch(col + 1, 1);
     }
-    kaoshiID = field(this, "kaoshiID");
+    kaoshiID = ReadOnlyField::make(this, "kaoshiID");
     kaoshiID->hide();
-    paixu = field(this, "paixu");
+    paixu = ReadOnlyField::make(this, "paixu");
     paixu->hide();
 
     // The question and its scores.
@@ -106,14 +100,14 @@ void pingjuan::buildLayout()
     shitineirong = new RichTextField(this);
     shitineirong->setObjectName(QStringLiteral("shitineirong"));
     shitineirong->setReadOnly(true);
-    shitineirong->setMinimumHeight(140);
+    shitineirong->setMinimumHeight(120);
     timushuoming = new QPlainTextEdit(this);
     timushuoming->setObjectName(QStringLiteral("timushuoming"));
     timushuoming->setReadOnly(true);
     timushuoming->setMaximumHeight(52);
 
-    meigexuanzedefen = field(this, "meigexuanzedefen");
-    meigecuowujianfen = field(this, "meigecuowujianfen");
+    meigexuanzedefen = ReadOnlyField::make(this, "meigexuanzedefen");
+    meigecuowujianfen = ReadOnlyField::make(this, "meigecuowujianfen");
     zongdefen = new QLineEdit(this);
     zongdefen->setObjectName(QStringLiteral("zongdefen"));
     const int scoreWidth = fontMetrics().horizontalAdvance(QStringLiteral("-00000.00")) + 16;
@@ -147,7 +141,7 @@ void pingjuan::buildLayout()
         auto* text = new RichTextField(Frame6);
         text->setObjectName(QStringLiteral("wenti_%1").arg(i));
         text->setReadOnly(true);
-        text->setMinimumHeight(40);
+        text->setMinimumHeight(30);
         text->setMaximumHeight(96);
         QCheckBox* correct = mark(Frame6, QStringLiteral("Check1_%1").arg(i));
         QCheckBox* ticked = mark(Frame6, QStringLiteral("Check2_%1").arg(i));

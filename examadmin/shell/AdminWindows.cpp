@@ -4,6 +4,7 @@
 #include "common/db/Recordset.h"
 #include "common/ui/DataGrid.h"
 #include "common/ui/ListFill.h"
+#include "common/ui/WindowsFitScreen.h"
 #include "common/util/Messages.h"
 
 #include <QGuiApplication>
@@ -53,10 +54,9 @@ void placeOverOwner(QWidget* window)
 {
     QWidget* main = registry().owner;
     const QScreen* room = main ? main->screen() : QGuiApplication::primaryScreen();
-    if (room) {
-        const QSize frame(16, 48);
-        window->resize(window->size().boundedTo(room->availableGeometry().size() - frame));
-    }
+    if (room)
+        window->resize(window->size().boundedTo(
+            WindowsFitScreen::roomOn(room).expandedTo(window->minimumSize())));
     if (!main || !main->isVisible())
         return;
     QRect frame(QPoint(0, 0), window->size());

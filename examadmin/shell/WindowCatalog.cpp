@@ -67,4 +67,11 @@ Factory factory(const QString& windowName)
     return factories().value(windowName);
 }
 
+QStringList names()
+{
+    QStringList all = factories().keys();
+    all.sort();
+    return all;
+}
+
 } // namespace WindowCatalog

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -14,6 +15,9 @@ using Factory = std::function<QWidget*(QWidget* parent)>;
 
 // The factory of the named window, or an empty function.
 Factory factory(const QString& windowName);
+
+// The names of every window that has a factory.
+QStringList names();
 
 inline bool exists(const QString& windowName)
 {

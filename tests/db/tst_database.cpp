@@ -38,6 +38,8 @@ private slots:
     void lockedFileIsReported();
     void serverFailuresAreSortedIntoKinds_data();
     void serverFailuresAreSortedIntoKinds();
+    void serverParametersAreNumberedOutsideQuotes_data();
+    void serverParametersAreNumberedOutsideQuotes();
     void failuresComeWithTheirKind();
     void failureMessageSaysWhatItMeans_data();
     void failureMessageSaysWhatItMeans();
@@ -444,6 +446,32 @@ void tst_database::serverFailuresAreSortedIntoKinds()
     QVERIFY2(logged.first().contains(text.trimmed()) &&
                  logged.first().contains(QStringLiteral("kaoshijilu")),
              qPrintable(logged.first()));
+}
+
+void tst_database::serverParametersAreNumberedOutsideQuotes_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("numbered");
+    QTest::addColumn<int>("count");
+    QTest::newRow("marks") << "select * from t where a=? and b=?"
+                           << "select * from t where a=$1 and b=$2" << 2;
+    QTest::newRow("in a text") << "update t set c='wer?' where id=?"
+                               << "update t set c='wer?' where id=$1" << 1;
+    QTest::newRow("doubled quote") << "select 'it''s ?', ? from t"
+                                   << "select 'it''s ?', $1 from t" << 1;
+    QTest::newRow("in a name") << "select \"a?b\" from t where x=?"
+                               << "select \"a?b\" from t where x=$1" << 1;
+    QTest::newRow("none") << "select count(*) from t" << "select count(*) from t" << 0;
+}
+
+void tst_database::serverParametersAreNumberedOutsideQuotes()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, numbered);
+    QFETCH(int, count);
+    int found = -1;
+    QCOMPARE(QString::fromUtf8(Db::ServerExecutor::numberedParameters(sql, &found)), numbered);
+    QCOMPARE(found, count);
 }
 
 void tst_database::failureMessageSaysWhatItMeans_data()
