@@ -3,6 +3,8 @@
 #include "common/app/ExamApplication.h"
 #include "common/app/Startup.h"
 #include "common/db/ServerCopy.h"
+#include "examadmin/backup/DailyBackup.h"
+#include "examadmin/backup/DatabaseBackup.h"
 #include "examadmin/shell/AdminProgram.h"
 #include "examadmin/shell/mainform.h"
 #include "tools/demo/DemoFolder.h"
@@ -24,6 +26,12 @@ int main(int argc, char** argv)
         const DataLocation::Place place = DataLocation::locate(DataLocation::ofThisProgram());
         return ServerCopy::runCommand(place.databaseFile(), place.settings);
     }
+    // A school's scheduled backup, or a restore: commands without windows.
+    if (request.option == QLatin1String("--backup") ||
+        request.option == QLatin1String("--restore")) {
+        QCoreApplication command(argc, argv);
+        return DatabaseBackup::runCommand(request.option, request.value);
+    }
     ExamApplication app(argc, argv);
     StartupConfig config;
     config.programName = QStringLiteral("examadmin");
@@ -37,7 +45,10 @@ int main(int argc, char** argv)
     // The main window's loading runs the login; without a login there is no window.
     config.createFirstWindow = []() -> QWidget* {
         auto window = std::make_unique<mainform>();
-        return window->load() ? window.release() : nullptr;
+        if (!window->load())
+            return nullptr;
+        DailyBackup::runAtStart(window.get());
+        return window.release();
     };
     return runProgram(app, config);
 }

@@ -69,9 +69,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6sql6-sqlite, libqt6sql6-psql, qt6-translations-l10n, fonts-noto-cjk, fonts-wqy-microhei")
-# Question sounds (mp3, wma, midi) play through GStreamer's plugins.
+# Question sounds (mp3, wma, midi) play through GStreamer's plugins; a
+# server database is backed up and restored with pg_dump and pg_restore.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "gstreamer1.0-plugins-good, gstreamer1.0-plugins-ugly, gstreamer1.0-plugins-bad, gstreamer1.0-libav, fluid-soundfont-gm")
+    "gstreamer1.0-plugins-good, gstreamer1.0-plugins-ugly, gstreamer1.0-plugins-bad, gstreamer1.0-libav, fluid-soundfont-gm, postgresql-client")
 # A word processor opens the papers' documents; cage runs an exam machine's kiosk session.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libreoffice-writer, cage, qt6-wayland")
 include(CPack)

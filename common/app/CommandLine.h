@@ -11,8 +11,13 @@ namespace CommandLine {
 
 struct Option
 {
+    Option(const QString& name, const QString& description, const QString& value = QString())
+        : name(name), description(description), value(value)
+    {
+    }
     QString name;        // with its dashes: "--demo"
     QString description; // one line for the usage text and the manual page
+    QString value;       // the name of the value it takes ("文件夹"); empty: none
 };
 
 struct Program
@@ -27,6 +32,7 @@ struct Request
     enum class Kind { Windows, Option, Help, Version, Wrong };
     Kind kind = Kind::Windows;
     QString option; // Kind::Option: the option given
+    QString value;  // Kind::Option: the value given after it, when it takes one
     QString wrong;  // Kind::Wrong: the argument not understood
 };
 

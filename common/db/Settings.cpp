@@ -8,7 +8,8 @@ namespace Settings {
 QList<Key> allKeys()
 {
     return {Key::SchoolName,         Key::InfoPageAddress,      Key::ProbeAddress,
-            Key::NewAccountPassword, Key::FirstAccountPassword, Key::ExamFullScreen};
+            Key::NewAccountPassword, Key::FirstAccountPassword, Key::ExamFullScreen,
+            Key::BackupsKept};
 }
 
 QString nameOf(Key key)
@@ -26,6 +27,8 @@ QString nameOf(Key key)
         return QStringLiteral("guanliyuanchushimima");
     case Key::ExamFullScreen:
         return QStringLiteral("kaoshiquanping");
+    case Key::BackupsKept:
+        return QStringLiteral("zidongbeifenfenshu");
     }
     return {};
 }
@@ -39,6 +42,8 @@ QString defaultOf(Key key)
         return QStringLiteral("kvxrel");
     case Key::ExamFullScreen:
         return QStringLiteral("1");
+    case Key::BackupsKept:
+        return QStringLiteral("14");
     default:
         return QString();
     }

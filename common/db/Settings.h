@@ -14,6 +14,7 @@ enum class Key {
     NewAccountPassword,   // the password offered for a new teacher account
     FirstAccountPassword, // the password the login window offers to the first account
     ExamFullScreen,       // "1": the exam machines show the exam window full screen; "0": maximized
+    BackupsKept,          // how many automatic daily backups are kept (0: none made)
 };
 
 // The row name of a setting in shezhi.
@@ -55,6 +56,10 @@ inline QString firstAccountPassword()
 inline bool examFullScreen()
 {
     return value(Key::ExamFullScreen) != QLatin1String("0");
+}
+inline QString backupsKept()
+{
+    return value(Key::BackupsKept);
 }
 
 QList<Key> allKeys();

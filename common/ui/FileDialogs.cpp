@@ -46,6 +46,13 @@ QString getSaveFileName(QWidget* parent, const QString& caption, const QString& 
     return QFileDialog::getSaveFileName(parent, caption, folder, filter);
 }
 
+QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& folder)
+{
+    if (const auto name = takeNextFileName())
+        return *name;
+    return QFileDialog::getExistingDirectory(parent, caption, folder);
+}
+
 bool choosePrinter(QWidget* parent, QPrinter& printer)
 {
     if (const auto answer = nextPrinterAnswer()) {

@@ -44,7 +44,13 @@ inline CommandLine::Program commandLine()
                                                        "数据文件夹里建立它）")},
              {QStringLiteral("--copy-to-server"),
               QStringLiteral("把数据库文件 exam.mdb 复制到设置文件 examdb.ini 指定的数据库服务器，"
-                             "不打开窗口")}}};
+                             "不打开窗口")},
+             {QStringLiteral("--backup"),
+              QStringLiteral("把数据库备份到这个文件夹并检查备份，不打开窗口"),
+              QStringLiteral("文件夹")},
+             {QStringLiteral("--restore"),
+              QStringLiteral("先备份现在的数据库，再用这个备份文件恢复数据库，不打开窗口"),
+              QStringLiteral("备份文件")}}};
 }
 
 } // namespace AdminProgram

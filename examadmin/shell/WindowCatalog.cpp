@@ -1,5 +1,7 @@
 #include "examadmin/shell/WindowCatalog.h"
 
+#include "examadmin/backup/beifenshujuku.h"
+#include "examadmin/backup/huifushujuku.h"
 #include "examadmin/grading/chaxunkaoshiform.h"
 #include "examadmin/grading/inputkaoshi.h"
 #include "examadmin/grading/printshijuan.h"
@@ -34,6 +36,8 @@ const QHash<QString, Factory>& factories()
             {QStringLiteral("ChangePasswordForm"), make<ChangePasswordForm>},
             {QStringLiteral("xitongshezhiForm"), make<xitongshezhiForm>},
             {QStringLiteral("QuanXian"), make<QuanXian>},
+            {QStringLiteral("beifenshujuku"), make<beifenshujuku>},
+            {QStringLiteral("huifushujuku"), make<huifushujuku>},
             {QStringLiteral("inputteacher"), make<inputteacher>},
             {QStringLiteral("sucai"), make<sucai>},
             {QStringLiteral("inputsucai"), make<inputsucai>},

@@ -140,6 +140,10 @@ void mainform::buildMenus()
              system);
     addEntry(xitongguanli, "xitongshezhi", QStringLiteral("系统设置"),
              QStringLiteral("xitongshezhiForm"), system);
+    addEntry(xitongguanli, "beifenshujuku", QStringLiteral("备份数据库"),
+             QStringLiteral("beifenshujuku"), system);
+    addEntry(xitongguanli, "huifushujuku", QStringLiteral("恢复数据库"),
+             QStringLiteral("huifushujuku"), system);
 
     bangzhuxinxi = makeMenu("bangzhuxinxi", QStringLiteral("帮助信息"));
     QAction* about = bangzhuxinxi->addAction(QStringLiteral("关于本软件系统"));

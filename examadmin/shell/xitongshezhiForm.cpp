@@ -3,6 +3,7 @@
 #include "common/db/Database.h"
 #include "common/db/Settings.h"
 #include "common/util/Messages.h"
+#include "examadmin/backup/DatabaseBackup.h"
 #include "examadmin/shell/AdminWindows.h"
 
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -47,6 +49,11 @@ xitongshezhiForm::xitongshezhiForm(QWidget* parent) : QWidget(parent)
     lianwangtancedizhi = field("lianwangtancedizhi", this);
     xinzhanghaochushimima = field("xinzhanghaochushimima", this);
     guanliyuanchushimima = field("guanliyuanchushimima", this);
+    zidongbeifenfenshu = new QSpinBox(this);
+    zidongbeifenfenshu->setObjectName(QStringLiteral("zidongbeifenfenshu"));
+    zidongbeifenfenshu->setRange(0, 365);
+    zidongbeifenfenshu->setSuffix(QStringLiteral(" 份"));
+    zidongbeifenfenshu->setSpecialValueText(QStringLiteral("不自动备份"));
     xinxiyedizhi->setPlaceholderText(QStringLiteral("http://"));
     lianwangtancedizhi->setPlaceholderText(QStringLiteral("空白时探测信息页地址"));
 
@@ -70,7 +77,10 @@ xitongshezhiForm::xitongshezhiForm(QWidget* parent) : QWidget(parent)
         fields->addWidget(new QLabel(rows.at(i).first, this), i, 0);
         fields->addWidget(rows.at(i).second, i, 1);
     }
-    fields->addWidget(kaoshiquanping, int(rows.size()), 1);
+    fields->addWidget(new QLabel(QStringLiteral("每天第一次启动时自动备份，保留："), this),
+                      int(rows.size()), 0);
+    fields->addWidget(zidongbeifenfenshu, int(rows.size()), 1, Qt::AlignLeft);
+    fields->addWidget(kaoshiquanping, int(rows.size()) + 1, 1);
     fields->setColumnStretch(1, 1);
 
     auto* note =
@@ -106,6 +116,7 @@ void xitongshezhiForm::MyConndb()
     xinzhanghaochushimima->setText(Settings::newAccountPassword());
     guanliyuanchushimima->setText(Settings::firstAccountPassword());
     kaoshiquanping->setChecked(Settings::examFullScreen());
+    zidongbeifenfenshu->setValue(DatabaseBackup::keptSetting());
 }
 
 void xitongshezhiForm::Command1_Click()
@@ -129,6 +140,7 @@ void xitongshezhiForm::Command1_Click()
     Settings::setValue(Settings::Key::FirstAccountPassword, guanliyuanchushimima->text());
     Settings::setValue(Settings::Key::ExamFullScreen,
                        kaoshiquanping->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    Settings::setValue(Settings::Key::BackupsKept, QString::number(zidongbeifenfenshu->value()));
     transaction.commit();
     Messages::show(QStringLiteral("设置已保存！"));
 }

@@ -5,6 +5,7 @@
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 // "系统设置": the installation's settings (the school's name, the addresses
 // of the information pane, the passwords offered by the login and by the
@@ -22,6 +23,7 @@ public:
     QLineEdit* xinzhanghaochushimima = nullptr; // initial password of new accounts
     QLineEdit* guanliyuanchushimima = nullptr;  // the password the login window offers
     QCheckBox* kaoshiquanping = nullptr;        // the exam window full screen
+    QSpinBox* zidongbeifenfenshu = nullptr;     // automatic daily backups kept (0: none)
     QPushButton* Command1 = nullptr;            // "保存(&S)"
     QPushButton* Command2 = nullptr;            // "退出"
 

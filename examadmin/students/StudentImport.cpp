@@ -7,6 +7,7 @@
 #include "common/util/NewId.h"
 #include "common/util/NumberText.h"
 #include "examadmin/students/StudentFields.h"
+#include "examadmin/students/XlsxSheet.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -199,7 +200,15 @@ static QString labelOf(const QString& column)
 Preview check(const QByteArray& bytes)
 {
     Preview p;
-    const QList<QStringList> records = parseCsv(decode(bytes, &p.encoding));
+    QList<QStringList> records;
+    if (XlsxSheet::looksLikeWorkbook(bytes)) {
+        p.encoding = QStringLiteral("Excel 工作簿");
+        records = XlsxSheet::firstSheet(bytes, &p.problem);
+        if (!p.problem.isEmpty())
+            return p;
+    } else {
+        records = parseCsv(decode(bytes, &p.encoding));
+    }
     if (records.isEmpty()) {
         p.problem = QStringLiteral("文件中没有数据。");
         return p;

@@ -10,10 +10,12 @@
 
 #include <functional>
 
-// A roster brought in from a spreadsheet saved as CSV: read, checked row by
-// row against itself and the database, and written as one step.
+// A roster brought in from a spreadsheet, an Excel workbook (.xlsx, its
+// first sheet) or saved as CSV: read, checked row by row against itself and
+// the database, and written as one step.
 //
-// The file is UTF-8 or GBK (whichever the bytes read as), with a header row
+// A CSV file is UTF-8 or GBK (whichever the bytes read as). The first row
+// is a header row
 // naming the columns by the captions of the record editor ("学号ID：",
 // "姓名", "年级：" ...; the colon may be left out). A row is refused when its
 // student number is missing, repeats an earlier row's or belongs to a
@@ -31,7 +33,7 @@ struct Row
 
 struct Preview
 {
-    QString encoding;            // "UTF-8" or "GBK"
+    QString encoding;            // "UTF-8", "GBK" or "Excel 工作簿"
     QStringList columns;         // the student columns the header names, in file order
     QStringList unknownHeadings; // headings that name no field; their cells are ignored
     QString problem;             // a reason the whole file cannot be used; empty when it can
@@ -60,7 +62,8 @@ QDateTime readDate(const QString& text);
 // (1 September) as the day of entry.
 QVariantHash defaults();
 
-// Reads and checks the file's bytes against the students stored. Columns
+// Reads and checks the file's bytes (a workbook or CSV) against the
+// students stored. Columns
 // the file lacks that have defaults are added to `columns` with them.
 Preview check(const QByteArray& bytes);
 

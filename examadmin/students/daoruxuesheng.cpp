@@ -89,7 +89,8 @@ daoruxuesheng::daoruxuesheng(QWidget* parent) : QWidget(parent)
     xuanzewenjian = new QPushButton(QStringLiteral("选择文件..."), this);
     xuanzewenjian->setObjectName(QStringLiteral("xuanzewenjian"));
     wenjian = new QLabel(
-        QStringLiteral("请选择从电子表格另存的 CSV 文件（UTF-8 或 GBK），第一行写各列的名称。"),
+        QStringLiteral("请选择 Excel 工作簿（.xlsx，读第一张工作表）或从电子表格另存的 CSV 文件"
+                       "（UTF-8 或 GBK），第一行写各列的名称。"),
         this);
     wenjian->setObjectName(QStringLiteral("wenjian"));
     wenjian->setWordWrap(true);
@@ -136,8 +137,8 @@ daoruxuesheng::daoruxuesheng(QWidget* parent) : QWidget(parent)
 
 void daoruxuesheng::xuanzewenjian_Click()
 {
-    const QString path = FileDialogs::getOpenFileName(this, QStringLiteral("导入学生"),
-                                                      QStringLiteral("CSV 文件 (*.csv *.txt)"));
+    const QString path = FileDialogs::getOpenFileName(
+        this, QStringLiteral("导入学生"), QStringLiteral("电子表格 (*.xlsx *.csv *.txt)"));
     if (!path.isEmpty())
         loadFile(path);
 }

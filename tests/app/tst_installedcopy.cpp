@@ -123,25 +123,36 @@ void tst_installedcopy::commandLine_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("option");
     QTest::addColumn<int>("exitCode"); // of CommandLine::answer; -1: the program goes on
+    QTest::addColumn<QString>("value");
 
     using Kind = CommandLine::Request::Kind;
-    QTest::newRow("none") << QStringList() << int(Kind::Windows) << QString() << -1;
+    QTest::newRow("none") << QStringList() << int(Kind::Windows) << QString() << -1 << QString();
     QTest::newRow("demo") << QStringList{QStringLiteral("--demo")} << int(Kind::Option)
-                          << QStringLiteral("--demo") << -1;
+                          << QStringLiteral("--demo") << -1 << QString();
     QTest::newRow("Qt's options pass")
         << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"),
                        QStringLiteral("--copy-to-server")}
-        << int(Kind::Option) << QStringLiteral("--copy-to-server") << -1;
+        << int(Kind::Option) << QStringLiteral("--copy-to-server") << -1 << QString();
     QTest::newRow("help") << QStringList{QStringLiteral("--demo"), QStringLiteral("--help")}
-                          << int(Kind::Help) << QString() << 0;
-    QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << int(Kind::Help) << QString() << 0;
+                          << int(Kind::Help) << QString() << 0 << QString();
+    QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << int(Kind::Help) << QString() << 0
+                        << QString();
     QTest::newRow("version") << QStringList{QStringLiteral("--version")} << int(Kind::Version)
-                             << QString() << 0;
+                             << QString() << 0 << QString();
     QTest::newRow("unknown") << QStringList{QStringLiteral("--demo-school")} << int(Kind::Wrong)
-                             << QString() << 2;
+                             << QString() << 2 << QString();
     QTest::newRow("two ways at once")
         << QStringList{QStringLiteral("--demo"), QStringLiteral("--copy-to-server")}
-        << int(Kind::Wrong) << QString() << 2;
+        << int(Kind::Wrong) << QString() << 2 << QString();
+    QTest::newRow("backup into a folder")
+        << QStringList{QStringLiteral("--backup"), QStringLiteral("/mnt/beifen")}
+        << int(Kind::Option) << QStringLiteral("--backup") << -1 << QStringLiteral("/mnt/beifen");
+    QTest::newRow("backup without its folder")
+        << QStringList{QStringLiteral("--backup")} << int(Kind::Wrong) << QStringLiteral("--backup")
+        << 2 << QString();
+    QTest::newRow("an option in the folder's place")
+        << QStringList{QStringLiteral("--backup"), QStringLiteral("--demo")} << int(Kind::Wrong)
+        << QStringLiteral("--backup") << 2 << QString();
 }
 
 void tst_installedcopy::commandLine()
@@ -150,14 +161,17 @@ void tst_installedcopy::commandLine()
     QFETCH(int, kind);
     QFETCH(QString, option);
     QFETCH(int, exitCode);
+    QFETCH(QString, value);
     const CommandLine::Program program{
         QStringLiteral("examadmin"),
         QStringLiteral("管理程序"),
         {{QStringLiteral("--demo"), QStringLiteral("演示")},
-         {QStringLiteral("--copy-to-server"), QStringLiteral("复制")}}};
+         {QStringLiteral("--copy-to-server"), QStringLiteral("复制")},
+         {QStringLiteral("--backup"), QStringLiteral("备份"), QStringLiteral("文件夹")}}};
     const CommandLine::Request request = CommandLine::parse(arguments, program);
     QCOMPARE(int(request.kind), kind);
     QCOMPARE(request.option, option);
+    QCOMPARE(request.value, value);
     QCOMPARE(CommandLine::answer(request, program), exitCode);
 }
 

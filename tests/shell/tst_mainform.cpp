@@ -200,8 +200,11 @@ void tst_mainform::menuBarHoldsEveryEntry()
                                                          QStringLiteral("bancishezhi=班级设置"),
                                                          QStringLiteral("shezhizhuanye=专业设置"),
                                                          QStringLiteral("shujuguanli=课程设置")}));
-    QCOMPARE(entries(window->xitongguanli), (QStringList{QStringLiteral("quanxianguanli=权限管理"),
-                                                         QStringLiteral("xitongshezhi=系统设置")}));
+    QCOMPARE(entries(window->xitongguanli),
+             (QStringList{QStringLiteral("quanxianguanli=权限管理"),
+                          QStringLiteral("xitongshezhi=系统设置"),
+                          QStringLiteral("beifenshujuku=备份数据库"),
+                          QStringLiteral("huifushujuku=恢复数据库")}));
     QCOMPARE(entries(window->bangzhuxinxi),
              (QStringList{QStringLiteral("about_sytem=关于本软件系统"),
                           QStringLiteral("system_help=系统使用帮助")}));
@@ -305,8 +308,8 @@ void tst_mainform::withoutARightNoPathOpensItsWindows()
                QStringLiteral("/学生管理"));
     const auto window = loadAs(QStringLiteral("li"), QStringLiteral("li12345"));
     QVERIFY(window);
-    for (const char* control :
-         {"quanxianguanli", "xitongshezhi", "yuangognshezhi", "shujuguanli", "bancishezhi"}) {
+    for (const char* control : {"quanxianguanli", "xitongshezhi", "beifenshujuku", "huifushujuku",
+                                "yuangognshezhi", "shujuguanli", "bancishezhi"}) {
         QAction* a = window->entry(QString::fromLatin1(control));
         a->trigger();
         a->activate(QAction::Trigger);

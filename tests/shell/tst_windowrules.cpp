@@ -106,7 +106,8 @@ void tst_windowrules::windowsOpenWithinTheScreen()
     // than they must be, on a screen smaller than the school's 1024x768),
     // and need no more than 1024x700.
     const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size();
-    for (const char* name : {"inputstudent", "chaxunstudent", "inputshitimulu"}) {
+    for (const char* name :
+         {"inputstudent", "chaxunstudent", "inputshitimulu", "beifenshujuku", "huifushujuku"}) {
         const QString windowName = QString::fromLatin1(name);
         QWidget* window = AdminWindows::open(windowName, WindowCatalog::factory(windowName));
         const QSize least = window->minimumSizeHint();

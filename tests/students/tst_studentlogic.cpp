@@ -13,6 +13,9 @@
 #include "examadmin/students/StudentRecord.h"
 
 #include <QStringEncoder>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
 
 using namespace StudentTest;
 
@@ -68,6 +71,9 @@ private slots:
     void checkRefusesWithReasons();
     void writeAddsRowsAndListValues();
     void writeIsAllOrNothing();
+    void workbookRoster_data();
+    void workbookRoster();
+    void damagedWorkbookIsRefused();
     void headerWithoutStudentNumberIsRefused();
 
 private:
@@ -428,6 +434,88 @@ void tst_studentlogic::headerWithoutStudentNumberIsRefused()
     QVERIFY(p.problem.contains(QStringLiteral("学号")));
     QVERIFY(p.accepted.isEmpty());
     QVERIFY(StudentImport::check(QByteArray()).problem.contains(QStringLiteral("没有数据")));
+}
+
+void tst_studentlogic::workbookRoster_data()
+{
+    QTest::addColumn<bool>("oneBadRow");
+    QTest::newRow("all rows good") << false;
+    QTest::newRow("one row with a word for a date") << true;
+}
+
+void tst_studentlogic::workbookRoster()
+{
+    QFETCH(bool, oneBadRow);
+    // The office's workbook: student numbers as text with leading zeros,
+    // dates as dates, a score as a number, and a second sheet that is not read.
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.path() + QStringLiteral("/roster.xlsx"));
+    lxw_workbook* book = workbook_new(path.constData());
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "名单");
+    lxw_worksheet* other = workbook_add_worksheet(book, "说明");
+    lxw_format* date = workbook_add_format(book);
+    format_set_num_format(date, "yyyy\"年\"m\"月\"d\"日\"");
+    const char* headings[] = {"学号", "姓名", "入学时间", "生日", "毕业论文成绩"};
+    for (int c = 0; c < 5; ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c), headings[c], nullptr);
+    const char* ids[] = {"0015005", "0015006", "0015007"};
+    const char* names[] = {"张三", "李四", "王五"};
+    for (int r = 0; r < 3; ++r) {
+        const lxw_row_t row = lxw_row_t(r + 1);
+        worksheet_write_string(sheet, row, 0, ids[r], nullptr);
+        worksheet_write_string(sheet, row, 1, names[r], nullptr);
+        lxw_datetime entry = {2025, 9, 1, 0, 0, 0};
+        if (oneBadRow && r == 1)
+            worksheet_write_string(sheet, row, 2, "明年九月", nullptr);
+        else
+            worksheet_write_datetime(sheet, row, 2, &entry, date);
+        lxw_datetime born = {2012, 3, 4 + r, 0, 0, 0};
+        worksheet_write_datetime(sheet, row, 3, &born, date);
+        worksheet_write_number(sheet, row, 4, 85.5 + r, nullptr);
+    }
+    worksheet_write_string(other, 0, 0, "学号", nullptr);
+    worksheet_write_string(other, 1, 0, "9999999", nullptr);
+    QCOMPARE(int(workbook_close(book)), int(LXW_NO_ERROR));
+
+    QFile file(QString::fromLocal8Bit(path));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const StudentImport::Preview p = StudentImport::check(file.readAll());
+    QVERIFY2(p.problem.isEmpty(), qPrintable(p.problem));
+    QCOMPARE(p.encoding, QStringLiteral("Excel 工作簿"));
+    QStringList accepted;
+    for (const auto& r : p.accepted)
+        accepted << r.values.value(QStringLiteral("id")).toString();
+    QCOMPARE(accepted,
+             oneBadRow ? sl({"0015005", "0015007"}) : sl({"0015005", "0015006", "0015007"}));
+    QCOMPARE(p.refused.size(), oneBadRow ? 1 : 0);
+    if (oneBadRow) {
+        QCOMPARE(p.refused.first().line, 3);
+        QCOMPARE(p.refused.first().reason, QStringLiteral("入学时间“明年九月”不是日期"));
+    }
+    const QVariantHash first = p.accepted.first().values;
+    QCOMPARE(first.value(QStringLiteral("ruxueshijian")).toDateTime(),
+             QDateTime(QDate(2025, 9, 1), QTime(0, 0)));
+    QCOMPARE(first.value(QStringLiteral("shengri")).toDate(), QDate(2012, 3, 4));
+    QCOMPARE(first.value(QStringLiteral("biyelunwenchengji")).toDouble(), 85.5);
+
+    // The same all-or-nothing write as a CSV file's.
+    QVERIFY(StudentImport::write(p.accepted));
+    QCOMPARE(count(QStringLiteral("student")), int(p.accepted.size()));
+    QCOMPARE(studentValue(QStringLiteral("0015007"), QStringLiteral("shengri")).toString(),
+             QStringLiteral("2012-03-06 00:00:00"));
+    QCOMPARE(studentValue(QStringLiteral("0015005"), QStringLiteral("name")).toString(),
+             QStringLiteral("张三"));
+}
+
+void tst_studentlogic::damagedWorkbookIsRefused()
+{
+    // A zip file that is no workbook, and a workbook cut short.
+    for (const QByteArray& bytes : {QByteArray("PK\x03\x04 not really a zip"),
+                                    QByteArray(QByteArray("PK\x03\x04") + QByteArray(500, 'x'))}) {
+        const StudentImport::Preview p = StudentImport::check(bytes);
+        QVERIFY2(p.problem.contains(QStringLiteral("不是 Excel 工作簿")), qPrintable(p.problem));
+        QVERIFY(p.accepted.isEmpty() && p.refused.isEmpty());
+    }
 }
 
 QTEST_MAIN(tst_studentlogic)
