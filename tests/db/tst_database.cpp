@@ -461,7 +461,8 @@ void tst_database::serverParametersAreNumberedOutsideQuotes_data()
                                    << "select 'it''s ?', $1 from t" << 1;
     QTest::newRow("in a name") << "select \"a?b\" from t where x=?"
                                << "select \"a?b\" from t where x=$1" << 1;
-    QTest::newRow("none") << "select count(*) from t" << "select count(*) from t" << 0;
+    QTest::newRow("none") << "select count(*) from t"
+                          << "select count(*) from t" << 0;
 }
 
 void tst_database::serverParametersAreNumberedOutsideQuotes()
