@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QRandomGenerator>
+#include <QStringList>
 
 namespace Db {
 namespace {
@@ -44,13 +45,22 @@ bool IdBlocks::claim(qint64 now)
     const QString range = QStringLiteral("((CAST(? AS BIGINT) - g / %1) * %1 + "
                                          "(CAST(? AS INTEGER) + %1 - g % %1) % %1)")
                               .arg(kRangesPerSecond);
+    // A session's advisory locks are its own to take again: the ranges this
+    // connection still holds are passed over, or one used up would be found
+    // "free" once more. The range is worked out in a subquery and its lock
+    // taken last, in a CASE, so that no range passed over is locked.
+    QStringList held;
+    for (qint64 kept : std::as_const(m_usedUp))
+        held << QString::number(kept);
     ResultRows rows;
     const StatementResult result = m_connection.run(
-        QStringLiteral("SELECT ") + range + QStringLiteral(" FROM generate_series(0, ") +
+        QStringLiteral("SELECT r FROM (SELECT ") + range +
+            QStringLiteral(" AS r FROM generate_series(0, ") +
             QString::number(kSecondsSearched * kRangesPerSecond - 1) +
-            QStringLiteral(") AS g WHERE pg_try_advisory_lock(-") + range +
-            QStringLiteral(") LIMIT 1"),
-        {now, from, now, from}, &rows);
+            QStringLiteral(") AS g) AS s WHERE CASE WHEN r = ANY(CAST(? AS BIGINT[])) THEN false "
+                           "ELSE pg_try_advisory_lock(-r) END LIMIT 1"),
+        {now, from, QString(QStringLiteral("{") + held.join(QLatin1Char(',')) + QLatin1Char('}'))},
+        &rows);
     if (!result.ok || rows.rows.isEmpty())
         return false;
     m_range = rows.rows.first().value(0).toLongLong();

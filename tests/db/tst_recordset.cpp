@@ -40,6 +40,7 @@ private slots:
     void rowsAppendedAndAColumnWrittenById();
     void rowsAppendedTogetherDrawFreshIdsForTakenOnes();
     void twoMachinesWritingNewRowsAtOnceNeverWait();
+    void oneConnectionNeverDrawsAnIdTwice();
     void wholeRowsAndSetsForNewRows();
     void joinsAreReadOnly();
     void nonSelectStatementRuns();
@@ -494,6 +495,25 @@ void tst_recordset::rowsAppendedTogetherDrawFreshIdsForTakenOnes()
     QVector<QVariant> other = typed;
     other[id] = QStringLiteral("20260002");
     QVERIFY_THROWS_EXCEPTION(DbError, rows->appendRows({other, typed}));
+}
+
+void tst_recordset::oneConnectionNeverDrawsAnIdTwice()
+{
+    // On the server, within one transaction a connection keeps every range it used up, and
+    // the server lets a session take its own lock again: 45 ranges claimed
+    // in a row would meet one of their own many times over. On the file ids
+    // are drawn at random, and never twice by one process either.
+    const bool server = TestDatabase::onServer();
+    Db::Transaction transaction;
+    Db::IdBlocks ids(Db::Connection::of(Db::SharedConnection()));
+    QSet<QString> drawn;
+    for (int k = 0; k < 45 * Db::IdBlocks::kIdsPerRange; ++k) {
+        const QString id = server ? ids.nextId() : NewId();
+        QCOMPARE(id.size(), 18);
+        QVERIFY2(!drawn.contains(id), qPrintable(id));
+        drawn.insert(id);
+    }
+    transaction.commit();
 }
 
 void tst_recordset::twoMachinesWritingNewRowsAtOnceNeverWait()
