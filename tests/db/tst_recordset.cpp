@@ -39,6 +39,7 @@ private slots:
     void listReadsOnlyListedColumnsAndStaysChecked();
     void rowsAppendedAndAColumnWrittenById();
     void rowsAppendedTogetherDrawFreshIdsForTakenOnes();
+    void rowsAppendedTogetherKeepEveryValueAsItWas();
     void twoMachinesWritingNewRowsAtOnceNeverWait();
     void oneConnectionNeverDrawsAnIdTwice();
     void wholeRowsAndSetsForNewRows();
@@ -495,6 +496,72 @@ void tst_recordset::rowsAppendedTogetherDrawFreshIdsForTakenOnes()
     QVector<QVariant> other = typed;
     other[id] = QStringLiteral("20260002");
     QVERIFY_THROWS_EXCEPTION(DbError, rows->appendRows({other, typed}));
+}
+
+void tst_recordset::rowsAppendedTogetherKeepEveryValueAsItWas()
+{
+    // Texts that mean something to a statement or a list of values, every
+    // byte value, numbers and times, and Null, written in one go and read
+    // back one by one.
+    QByteArray everyByte;
+    for (int b = 0; b < 256; ++b)
+        everyByte.append(char(b));
+    const QVariantList texts = {QStringLiteral("他说\"好\"，\\n{1,2}"),
+                                QStringLiteral("NULL"),
+                                QStringLiteral(" 前后有空格 "),
+                                QStringLiteral("'); drop table sucai; --"),
+                                QString(QLatin1String("")),
+                                QVariant()};
+    const QVariantList pictures = {everyByte,  QByteArray("\\x00\"{}", 7), QByteArray("", 0),
+                                   QVariant(), QByteArray(1, '\0'),        QByteArray("x")};
+    RecordsetPtr rs = NewRowsRecordset(QStringLiteral("sucai"));
+    QVector<QVector<QVariant>> rows;
+    for (int k = 0; k < texts.size(); ++k) {
+        QVector<QVariant> v(rs->fieldCount());
+        v[rs->columnIndex(QStringLiteral("id"))] = QStringLiteral("v%1").arg(k);
+        v[rs->columnIndex(QStringLiteral("zhufenlei"))] = QStringLiteral("k");
+        // Null written as Null: every row sets the same columns.
+        v[rs->columnIndex(QStringLiteral("miaoshu"))] =
+            texts[k].isValid() ? texts[k] : QVariant(QMetaType(QMetaType::QString));
+        v[rs->columnIndex(QStringLiteral("picture"))] =
+            pictures[k].isValid() ? pictures[k] : QVariant(QMetaType(QMetaType::QByteArray));
+        rows << v;
+    }
+    rs->appendRows(rows);
+    for (int k = 0; k < texts.size(); ++k) {
+        RecordsetPtr back =
+            OpenRecordset(QStringLiteral("select miaoshu, picture from sucai where id = ?"),
+                          {QStringLiteral("v%1").arg(k)});
+        QCOMPARE(back->RecordCount(), 1);
+        const QVariant text = back->Fields(QStringLiteral("miaoshu"));
+        const QVariant picture = back->Fields(QStringLiteral("picture"));
+        QCOMPARE(text.isNull(), !texts[k].isValid());
+        QCOMPARE(text.toString(), texts[k].toString());
+        QCOMPARE(picture.isNull(), !pictures[k].isValid());
+        QCOMPARE(picture.toByteArray(), pictures[k].toByteArray());
+    }
+
+    // Numbers and times in the answer rows, the same way.
+    RecordsetPtr answers = NewRowsRecordset(QStringLiteral("kaoshijilu"));
+    const QVariantList orders = {0.1, -2.5, 1e-300, 12345678.125};
+    rows.clear();
+    for (int k = 0; k < orders.size(); ++k) {
+        QVector<QVariant> v(answers->fieldCount());
+        v[answers->columnIndex(QStringLiteral("id"))] = QStringLiteral("p%1").arg(k);
+        v[answers->columnIndex(QStringLiteral("paixu"))] = orders[k];
+        v[answers->columnIndex(QStringLiteral("xuanze1"))] = k % 2;
+        rows << v;
+    }
+    answers->appendRows(rows);
+    for (int k = 0; k < orders.size(); ++k) {
+        const QVariantList id{QStringLiteral("p%1").arg(k)};
+        QCOMPARE(
+            Db::scalar(QStringLiteral("select paixu from kaoshijilu where id = ?"), id).toDouble(),
+            orders[k].toDouble());
+        QCOMPARE(
+            Db::scalar(QStringLiteral("select xuanze1 from kaoshijilu where id = ?"), id).toInt(),
+            k % 2);
+    }
 }
 
 void tst_recordset::oneConnectionNeverDrawsAnIdTwice()
