@@ -3,7 +3,7 @@
 // The large school's database of the results benchmarks: 1,000,000 results
 // over five years and 20,000 students, made once per build folder in
 // bench-data/ and kept for later runs.
-#include "common/db/Database.h"
+#include "bench/BenchDatabaseFile.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -26,42 +26,19 @@ inline constexpr int kDays = 5 * 365;
 // A day in the middle of the five years: the window opens on it.
 inline const QDate kToday = kFirstDay.addDays(kDays / 2);
 
-inline void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-        std::exit(2);
-    }
-}
+using BenchDatabaseFile::check;
 
 // The database, made once per build folder and kept for later runs.
 inline QString databasePath()
 {
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-data");
-    QDir().mkpath(dir);
-    return dir + QStringLiteral("/grading-1m.mdb");
+    return BenchDatabaseFile::pathOf(QStringLiteral("grading-1m.mdb"));
 }
 
 inline void makeDatabase(const QString& path)
 {
-    if (QFile::exists(path))
+    sqlite3* db = BenchDatabaseFile::beginMaking(path);
+    if (!db)
         return;
-    std::printf("making %s (once) ...\n", qPrintable(path));
-    std::fflush(stdout);
-    const QString partial = path + QStringLiteral(".part");
-    QFile::remove(partial);
-    // The schema as the programs create it, indexes included.
-    if (const QString reason = Db::openShared(partial); !reason.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(reason));
-        std::exit(2);
-    }
-    Db::closeShared();
-
-    sqlite3* db = nullptr;
-    check(sqlite3_open(QFile::encodeName(partial).constData(), &db), db, "open");
-    check(sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN", nullptr,
-                       nullptr, nullptr),
-          db, "begin");
     const char* grades[] = {"初一", "初二", "初三", "高一", "高二", "高三"};
     const char* subjects[] = {"语文", "数学", "英语", "物理", "化学", "生物", "历史", "地理"};
     const char* states[] = {"在校", "在校", "在校", "休学", "毕业"};
@@ -123,9 +100,7 @@ inline void makeDatabase(const QString& path)
         sqlite3_reset(result);
     }
     sqlite3_finalize(result);
-    check(sqlite3_exec(db, "COMMIT; ANALYZE", nullptr, nullptr, nullptr), db, "commit");
-    sqlite3_close(db);
-    QFile::rename(partial, path);
+    BenchDatabaseFile::finishMaking(db, path);
 }
 
 } // namespace ResultsDatabase

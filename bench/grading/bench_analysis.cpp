@@ -3,6 +3,7 @@
 // sqlite3 alone in the same run (the attempts' totals, then every question's
 // sums over the answer rows joined to them). The analysis runs in a child
 // process of its own, so that its peak memory is its own.
+#include "bench/BenchDatabaseFile.h"
 #include "bench/BenchFigures.h"
 #include "common/db/Database.h"
 #include "common/util/Messages.h"
@@ -31,20 +32,11 @@ constexpr int kAttempts = 20000;
 constexpr int kQuestions = 50;
 const char* const kPaper = "202612140900000001";
 
-void check(int rc, sqlite3* db, const char* what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-        std::exit(2);
-    }
-}
+using BenchDatabaseFile::check;
 
-// The database, made once per build folder and kept for later runs.
 QString databasePath()
 {
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-data");
-    QDir().mkpath(dir);
-    return dir + QStringLiteral("/analysis-1m.mdb");
+    return BenchDatabaseFile::pathOf(QStringLiteral("analysis-1m.mdb"));
 }
 
 sqlite3_stmt* prepare(sqlite3* db, const char* sql)
@@ -79,24 +71,9 @@ double fullMarks(int q)
 
 void makeDatabase(const QString& path)
 {
-    if (QFile::exists(path))
+    sqlite3* db = BenchDatabaseFile::beginMaking(path);
+    if (!db)
         return;
-    std::printf("making %s (once) ...\n", qPrintable(path));
-    std::fflush(stdout);
-    const QString partial = path + QStringLiteral(".part");
-    QFile::remove(partial);
-    // The schema as the programs create it, indexes included.
-    if (const QString reason = Db::openShared(partial); !reason.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(reason));
-        std::exit(2);
-    }
-    Db::closeShared();
-
-    sqlite3* db = nullptr;
-    check(sqlite3_open(QFile::encodeName(partial).constData(), &db), db, "open");
-    check(sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN", nullptr,
-                       nullptr, nullptr),
-          db, "begin");
     QRandomGenerator random(20261214);
 
     check(sqlite3_exec(db,
@@ -192,9 +169,7 @@ void makeDatabase(const QString& path)
     sqlite3_finalize(student);
     sqlite3_finalize(result);
     sqlite3_finalize(answer);
-    check(sqlite3_exec(db, "COMMIT; ANALYZE", nullptr, nullptr, nullptr), db, "commit");
-    sqlite3_close(db);
-    QFile::rename(partial, path);
+    BenchDatabaseFile::finishMaking(db, path);
 }
 
 // The same sums by hand through sqlite3: the attempts' totals, then each
