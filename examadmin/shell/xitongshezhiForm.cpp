@@ -49,6 +49,9 @@ xitongshezhiForm::xitongshezhiForm(QWidget* parent) : QWidget(parent)
     lianwangtancedizhi = field("lianwangtancedizhi", this);
     xinzhanghaochushimima = field("xinzhanghaochushimima", this);
     guanliyuanchushimima = field("guanliyuanchushimima", this);
+    // Passwords are typed over, never shown to whoever stands behind.
+    xinzhanghaochushimima->setEchoMode(QLineEdit::Password);
+    guanliyuanchushimima->setEchoMode(QLineEdit::Password);
     zidongbeifenfenshu = new QSpinBox(this);
     zidongbeifenfenshu->setObjectName(QStringLiteral("zidongbeifenfenshu"));
     zidongbeifenfenshu->setRange(0, 365);

@@ -494,6 +494,8 @@ void tst_mainform::settingsWindowShowsAndStoresTheSettings()
     QCOMPARE(window.lianwangtancedizhi->text(), QString());
     QCOMPARE(window.xinzhanghaochushimima->text(), QStringLiteral("907318"));
     QCOMPARE(window.guanliyuanchushimima->text(), QStringLiteral("kvxrel"));
+    for (const QLineEdit* password : {window.xinzhanghaochushimima, window.guanliyuanchushimima})
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
     QVERIFY(window.kaoshiquanping->isChecked());
 
     window.xuexiaomingcheng->setText(QStringLiteral(" 实验中学 "));
