@@ -13,7 +13,14 @@
 //   dbname=exam
 //   user=exam
 //   passfile=/etc/exam/pgpass   optional; libpq's own password file rules
+//   sslmode=verify-full         optional: libpq's TLS modes, disable .. verify-full
+//   sslrootcert=/etc/exam/ca.crt  optional: the certificate that signed the server's
 //   folder=/srv/exam            optional: the folder of exam.mdb in mode "dj"
+//
+// Names of the section and its keys are read without regard to letter case.
+// Each program names itself to the server (application_name: the program
+// and the machine), so that the server's list of connections shows who is
+// connected.
 //
 // Empty entries take libpq's defaults and its environment (PGHOST, PGPORT,
 // PGDATABASE, PGUSER, PGPASSFILE, PGPASSWORD, ~/.pgpass). A password is never
@@ -31,11 +38,16 @@ struct Server
     QString database;
     QString user;
     QString passfile;
+    QString sslmode;     // empty: libpq's default
+    QString sslrootcert; // absolute
     // The libpq options beyond host, port, database and user, as Qt's
     // PostgreSQL driver takes them.
     QString connectOptions() const;
     // The connection described for messages: never a password.
     QString describe() const;
+    // Why a connection failed, in the user's terms: which server, and what
+    // to check for the driver's words `driverText` (which go to the log).
+    QString failure(const QString& driverText) const;
 };
 
 struct Choice
@@ -54,6 +66,10 @@ Choice read(const QString& folder);
 
 // Reads the settings file at that path; a missing file chooses the file mode.
 Choice readFile(const QString& path);
+
+// The name a program gives itself on the server: the program and the
+// machine, with nothing that libpq's option text would break on.
+QString applicationName();
 
 // Why a password file must not be used (missing, not a plain file, readable
 // by others than its owner); empty when it may.

@@ -217,8 +217,10 @@ QString openNamedServer(const QString& connectionName, const ConnectionSettings:
     db.setConnectOptions(server.connectOptions());
     QString reason;
     if (!db.open()) {
-        reason = QStringLiteral("无法连接数据库服务器（") + server.describe() +
-                 QStringLiteral("）：") + db.lastError().text().trimmed();
+        const QString driverText = db.lastError().text().trimmed();
+        qWarning("database server connection failed (%s): %s", qPrintable(server.describe()),
+                 qPrintable(driverText));
+        reason = server.failure(driverText);
     } else {
         try {
             reason = bringUpToDate(db, true, options.createIfMissing);

@@ -53,6 +53,7 @@ private slots:
     void serverDatabaseWithOtherTablesIsRefused();
     void settingsFile_data();
     void settingsFile();
+    void serverConnectionNamesItselfAndSaysWhatToCheck();
     void passwordFileMustBeTheOwnersAlone_data();
     void passwordFileMustBeTheOwnersAlone();
     void fileOnNetworkFileSystemKeepsRollbackJournal();
@@ -831,6 +832,28 @@ void tst_database::settingsFile_data()
         << QByteArray("[database]\nmode=wl\nuser=t1\npassword=secret\n") << "wl"
         << ""
         << "不能写口令";
+    QTest::newRow("a password in the file, any letter case")
+        << QByteArray("[Database]\nMode=wl\nuser=t1\nPassword=secret\n") << "wl"
+        << ""
+        << "不能写口令";
+    QTest::newRow("a password in the file, spaced")
+        << QByteArray("[DATABASE]\nmode=wl\nPASSWORD = secret\n") << "wl"
+        << ""
+        << "不能写口令";
+    QTest::newRow("names in any letter case")
+        << QByteArray("[Database]\nMODE=wl\nHost=db.school\nPort=6543\nDBName=exam\nUser=t1\n"
+                      "SSLMode=Verify-Full\n")
+        << "wl"
+        << "Driver=QPSQL;host=db.school;port=6543;dbname=exam;user=t1;sslmode=verify-full"
+        << "";
+    QTest::newRow("unknown TLS mode") << QByteArray("[database]\nmode=wl\nsslmode=maybe\n") << "wl"
+                                      << ""
+                                      << "sslmode 只能是";
+    QTest::newRow("missing root certificate")
+        << QByteArray("[database]\nmode=wl\nsslmode=verify-full\nsslrootcert=/nonexistent/ca.crt\n")
+        << "wl"
+        << ""
+        << "根证书文件不存在";
     QTest::newRow("bad port") << QByteArray("[database]\nmode=wl\nport=99999\n") << "wl"
                               << ""
                               << "端口";
@@ -861,6 +884,39 @@ void tst_database::settingsFile()
         // The refusal never repeats a password.
         QVERIFY(!choice.error.contains(QStringLiteral("secret")));
     }
+}
+
+void tst_database::serverConnectionNamesItselfAndSaysWhatToCheck()
+{
+    // Runs against the private server in both runs: the server is what is tested.
+    PrivatePostgres& server = PrivatePostgres::instance();
+    const QString name = server.createDatabase();
+    QVERIFY2(!name.isEmpty(), qPrintable(server.error()));
+    QCOMPARE(Db::openSharedServer(server.address(name)), QString());
+    // The server's list of connections shows the program and the machine.
+    const QString shown = Db::scalar(QStringLiteral("select application_name from pg_stat_activity "
+                                                    "where pid = pg_backend_pid()"))
+                              .toString();
+    QCOMPARE(shown, ConnectionSettings::applicationName());
+    QVERIFY2(shown.startsWith(QCoreApplication::applicationName() + QLatin1Char(' ')),
+             qPrintable(shown));
+    Db::closeShared();
+
+    // Failures in the user's terms: which server, what to check; the
+    // driver's words go to the log only.
+    ConnectionSettings::Server missing = server.address(QStringLiteral("nosuchdatabase"));
+    QString reason;
+    const QString log =
+        logOf([&] { reason = Db::openSharedServer(missing); }).join(QLatin1Char('\n'));
+    QVERIFY2(reason.contains(QStringLiteral("数据库 nosuchdatabase")), qPrintable(reason));
+    QVERIFY2(reason.contains(QStringLiteral("请检查设置文件中的 dbname")), qPrintable(reason));
+    QVERIFY2(!reason.contains(QLatin1String("does not exist")), qPrintable(reason));
+    QVERIFY2(log.contains(QLatin1String("does not exist")), qPrintable(log));
+
+    ConnectionSettings::Server nobody = server.address(name);
+    nobody.port = 1; // no server listens there
+    const QString unanswered = Db::openSharedServer(nobody);
+    QVERIFY2(unanswered.contains(QStringLiteral("服务器没有应答")), qPrintable(unanswered));
 }
 
 void tst_database::passwordFileMustBeTheOwnersAlone_data()
