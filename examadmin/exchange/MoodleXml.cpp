@@ -146,19 +146,52 @@ struct Node
 // breaks.
 constexpr qint64 kBase64Limit = QuestionExchange::kPictureLimit / 3 * 4 * 102 / 100 + 64;
 
-// Reads the element the reader stands on, up to its end tag.
-void readNode(QXmlStreamReader& xml, Node& node)
+// The file fed to the reader in small pieces, so that a long text (a
+// picture's base64) arrives as many short tokens instead of one.
+class Source
 {
+public:
+    explicit Source(QIODevice* device) : m_device(device) {}
+
+    QXmlStreamReader xml;
+
+    // The next token; Invalid at an error, EndDocument at the end.
+    QXmlStreamReader::TokenType next()
+    {
+        for (;;) {
+            const auto token = xml.readNext();
+            if (token == QXmlStreamReader::Invalid &&
+                xml.error() == QXmlStreamReader::PrematureEndOfDocumentError &&
+                !m_device->atEnd()) {
+                xml.addData(m_device->read(64 * 1024));
+                continue;
+            }
+            return token;
+        }
+    }
+    bool done() const
+    {
+        return xml.hasError() || xml.tokenType() == QXmlStreamReader::EndDocument;
+    }
+
+private:
+    QIODevice* m_device;
+};
+
+// Reads the element the reader stands on, up to its end tag.
+void readNode(Source& source, Node& node)
+{
+    QXmlStreamReader& xml = source.xml;
     node.name = xml.name().toString();
     node.attributes = xml.attributes();
     const qint64 limit =
         node.name == QLatin1String("file") ? kBase64Limit : QuestionExchange::kTextLimit;
     qint64 length = 0;
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
+    while (!source.done()) {
+        switch (source.next()) {
         case QXmlStreamReader::StartElement: {
             Node child;
-            readNode(xml, child);
+            readNode(source, child);
             if (child.tooLarge)
                 node.tooLarge = true;
             node.children.append(std::move(child));
@@ -365,11 +398,12 @@ QByteArray write(const QList<QuestionContent>& questions)
 Preview read(QIODevice* device)
 {
     Preview preview;
-    QXmlStreamReader xml(device);
+    Source source(device);
+    QXmlStreamReader& xml = source.xml;
     int number = 0;
     bool inQuiz = false;
-    while (!xml.atEnd()) {
-        const auto token = xml.readNext();
+    while (!source.done()) {
+        const auto token = source.next();
         if (token != QXmlStreamReader::StartElement)
             continue;
         if (!inQuiz) {
@@ -383,7 +417,7 @@ Preview read(QIODevice* device)
             continue;
         }
         Node question;
-        readNode(xml, question);
+        readNode(source, question);
         if (question.name != QLatin1String("question") ||
             question.attribute(QLatin1String("type")) == QLatin1String("category"))
             continue;
