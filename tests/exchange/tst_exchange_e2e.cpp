@@ -29,6 +29,8 @@ private:
     QString waitFor(const QString& name);
     // Ticks "题号：" in the paper search, types the number and searches.
     void findPapers(const QString& window, const QString& number);
+    // 考题管理 (the first menu) → 查询考题目录并录入试题; the window.
+    QString openSearch(const QString& main);
     // Types a path into the file dialog that has just opened.
     void answerFileDialog(const QString& path);
     // Presses Enter on the message box that the program shows now.
@@ -44,6 +46,16 @@ QString tst_exchange_e2e::waitFor(const QString& name)
     if (w.isEmpty())
         qWarning("no window %s: %s", qPrintable(name), qPrintable(m_programs.diagnosis(m_admin)));
     return w;
+}
+
+QString tst_exchange_e2e::openSearch(const QString& main)
+{
+    XvfbSession& x = m_programs.x();
+    m_programs.click(main, 30, 10);
+    for (int i = 0; i < 2; ++i)
+        x.key(main, QStringLiteral("Down"));
+    x.key(main, QStringLiteral("Return"));
+    return waitFor(QStringLiteral("^查询试题$"));
 }
 
 void tst_exchange_e2e::findPapers(const QString& window, const QString& number)
@@ -94,12 +106,7 @@ void tst_exchange_e2e::exportAndImportAPaper()
     QVERIFY2(!main.isEmpty(), qPrintable(m_programs.diagnosis(m_admin)));
     XvfbSession& x = m_programs.x();
 
-    // 考题管理 (the first menu) → 查询考题目录并录入试题.
-    m_programs.click(main, 30, 10);
-    for (int i = 0; i < 2; ++i)
-        x.key(main, QStringLiteral("Down"));
-    x.key(main, QStringLiteral("Return"));
-    const QString search = waitFor(QStringLiteral("^查询试题$"));
+    const QString search = openSearch(main);
     QVERIFY(!search.isEmpty());
 
     // The first paper alone, then "导出试题(&E)...": the file dialog takes
@@ -111,10 +118,14 @@ void tst_exchange_e2e::exportAndImportAPaper()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file), 20000);
     confirmMessage();
 
-    // The second paper, "导入试题(&I)...": "选择文件..." has the focus.
-    x.focus(search);
-    findPapers(search, kTo);
-    x.key(search, QStringLiteral("alt+i"));
+    // Escape closes the search; opened again, the second paper alone, and
+    // "导入试题(&I)...": "选择文件..." has the focus.
+    x.key(search, QStringLiteral("Escape"));
+    QThread::msleep(800);
+    const QString again = openSearch(main);
+    QVERIFY(!again.isEmpty());
+    findPapers(again, kTo);
+    x.key(again, QStringLiteral("alt+i"));
     const QString import = waitFor(QStringLiteral("^导入试题$"));
     QVERIFY(!import.isEmpty());
     x.key(import, QStringLiteral("Return"));
