@@ -3,6 +3,7 @@
 #include "common/app/ProcessValues.h"
 #include "common/db/DbError.h"
 #include "common/ui/FileDialogs.h"
+#include "common/ui/ImportPreview.h"
 #include "common/util/Clock.h"
 #include "common/util/Messages.h"
 #include "examadmin/exchange/RichTextHtml.h"
@@ -20,13 +21,9 @@ namespace {
 
 QTableWidget* previewTable(const char* name, const QStringList& headings, QWidget* parent)
 {
-    auto* table = new QTableWidget(0, int(headings.size()), parent);
-    table->setObjectName(QString::fromLatin1(name));
+    QTableWidget* table = ImportPreview::table(name, parent);
+    table->setColumnCount(int(headings.size()));
     table->setHorizontalHeaderLabels(headings);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->verticalHeader()->setVisible(false);
-    table->horizontalHeader()->setStretchLastSection(true);
     return table;
 }
 
@@ -91,26 +88,13 @@ daorushiti::daorushiti(QWidget* parent) : QWidget(parent)
     tuichu = new QPushButton(QStringLiteral("ESC退出"), this);
     tuichu->setObjectName(QStringLiteral("tuichu"));
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(xuanzewenjian);
-    top->addWidget(wenjian, 1);
-    auto framed = [this](const QString& caption, QWidget* content) {
-        auto* box = new QGroupBox(caption, this);
-        auto* l = new QVBoxLayout(box);
-        l->addWidget(content);
-        return box;
-    };
     auto* commands = new QHBoxLayout;
     commands->addStretch(1);
     commands->addWidget(daoru);
     commands->addWidget(tuichu);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(shijuan);
-    layout->addLayout(top);
-    layout->addWidget(framed(QStringLiteral("将要导入的试题"), jieshou), 3);
-    layout->addWidget(framed(QStringLiteral("不能导入的试题"), jujue), 2);
-    layout->addLayout(commands);
+    ImportPreview::layOut(this, shijuan, xuanzewenjian, wenjian, jieshou,
+                          QStringLiteral("将要导入的试题"), jujue, QStringLiteral("不能导入的试题"),
+                          commands);
     resize(900, 600);
 
     connect(xuanzewenjian, &QPushButton::clicked, this, &daorushiti::xuanzewenjian_Click);
