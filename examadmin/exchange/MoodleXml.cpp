@@ -169,10 +169,7 @@ public:
             return token;
         }
     }
-    bool done() const
-    {
-        return xml.hasError() || xml.tokenType() == QXmlStreamReader::EndDocument;
-    }
+    bool done() const { return xml.hasError() || xml.tokenType() == QXmlStreamReader::EndDocument; }
 
 private:
     QIODevice* m_device;

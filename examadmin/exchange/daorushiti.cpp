@@ -48,8 +48,10 @@ QString pictures(const QuestionContent& q)
 
 QString rightAnswer(const QuestionContent& q)
 {
-    if (!QuestionExchange::isChoice(q.shitileixing))
-        return q.wendatizhengquedaan.simplified();
+    if (!QuestionExchange::isChoice(q.shitileixing)) {
+        const QString answer = q.wendatizhengquedaan.simplified();
+        return answer.size() > 40 ? answer.left(40) + QStringLiteral("…") : answer;
+    }
     QString letters;
     for (int i = 0; i < 6; ++i)
         if (q.zhengque[i])
@@ -76,8 +78,8 @@ daorushiti::daorushiti(QWidget* parent) : QWidget(parent)
     wenjian->setWordWrap(true);
     jieshou = previewTable("jieshou",
                            {QStringLiteral("序号"), QStringLiteral("试题类型"),
-                            QStringLiteral("本题总得分"), QStringLiteral("正确答案"),
-                            QStringLiteral("图片"), QStringLiteral("试题内容")},
+                            QStringLiteral("本题总得分"), QStringLiteral("图片"),
+                            QStringLiteral("试题内容"), QStringLiteral("正确答案")},
                            this);
     jujue = previewTable(
         "jujue", {QStringLiteral("序号"), QStringLiteral("不能导入的原因"), QStringLiteral("试题")},
@@ -135,8 +137,8 @@ void daorushiti::showPreview()
     for (int r = 0; r < m_preview.accepted.size(); ++r) {
         const QuestionContent& q = m_preview.accepted.at(r);
         setRow(jieshou, r,
-               {QString::number(r + 1), q.shitileixing, marks(q.zongdefen), rightAnswer(q),
-                pictures(q), QuestionExchange::titleOf(q.shitineirong)});
+               {QString::number(r + 1), q.shitileixing, marks(q.zongdefen), pictures(q),
+                QuestionExchange::titleOf(q.shitineirong), rightAnswer(q)});
     }
     jujue->setRowCount(int(m_preview.refused.size()));
     for (int r = 0; r < m_preview.refused.size(); ++r) {
@@ -175,6 +177,7 @@ void daorushiti::daoru_Click()
     // The same file again would add the questions a second time.
     m_preview.accepted.clear();
     showPreview();
+    wenjian->setText(QStringLiteral("%1：已经导入 %2 道试题。").arg(m_path).arg(count));
     Messages::show(
         QStringLiteral("已经把 %1 道试题导入试卷“%2”。").arg(count).arg(paper.shitimiaoshu));
 }

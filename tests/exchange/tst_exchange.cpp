@@ -469,8 +469,8 @@ void tst_exchange::paperWindowsExportAndImport()
     import->xuanzewenjian_Click();
     QCOMPARE(import->jieshou->rowCount(), 2);
     QCOMPARE(import->jieshou->item(0, 1)->text(), QStringLiteral("单选题"));
-    QCOMPARE(import->jieshou->item(0, 3)->text(), QStringLiteral("C"));
-    QCOMPARE(import->jieshou->item(0, 4)->text(), QStringLiteral("2"));
+    QCOMPARE(import->jieshou->item(0, 3)->text(), QStringLiteral("2"));
+    QCOMPARE(import->jieshou->item(0, 5)->text(), QStringLiteral("C"));
     QVERIFY(import->daoru->isEnabled());
     import->daoru_Click();
     QCOMPARE(Messages::recorded().last(), QStringLiteral("已经把 2 道试题导入试卷“期末数学”。"));
