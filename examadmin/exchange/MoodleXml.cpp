@@ -175,8 +175,28 @@ private:
     QIODevice* m_device;
 };
 
-// Reads the element the reader stands on, up to its end tag.
-void readNode(Source& source, Node& node)
+// How many elements a question may have, and how deep they may nest: a
+// question has a few dozen, a few levels deep.
+constexpr int kElementLimit = 2000;
+constexpr int kDepthLimit = 16;
+
+// Reads over the element the reader stands on, up to its end tag, keeping
+// nothing.
+void skipElement(Source& source)
+{
+    int depth = 1;
+    while (depth > 0 && !source.done()) {
+        const auto token = source.next();
+        if (token == QXmlStreamReader::StartElement)
+            ++depth;
+        else if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+}
+
+// Reads the element the reader stands on, up to its end tag. An element
+// past the limits is read over and marks the node as too large.
+void readNode(Source& source, Node& node, int& elements, int depth = 0)
 {
     QXmlStreamReader& xml = source.xml;
     node.name = xml.name().toString();
@@ -187,8 +207,13 @@ void readNode(Source& source, Node& node)
     while (!source.done()) {
         switch (source.next()) {
         case QXmlStreamReader::StartElement: {
+            if (++elements > kElementLimit || depth + 1 >= kDepthLimit) {
+                node.tooLarge = true;
+                skipElement(source);
+                break;
+            }
             Node child;
-            readNode(source, child);
+            readNode(source, child, elements, depth + 1);
             if (child.tooLarge)
                 node.tooLarge = true;
             node.children.append(std::move(child));
@@ -414,7 +439,8 @@ Preview read(QIODevice* device)
             continue;
         }
         Node question;
-        readNode(source, question);
+        int elements = 0;
+        readNode(source, question, elements);
         if (question.name != QLatin1String("question") ||
             question.attribute(QLatin1String("type")) == QLatin1String("category"))
             continue;

@@ -334,6 +334,12 @@ void tst_exchange::hostileInputIsRefused_data()
                     png(QImage(20000, 1, QImage::Format_Mono)).toBase64() + QByteArray("</file>"),
                 oneRight)
         << QString() << QStringLiteral("图片 big.png 无法读取，或者太大");
+    QTest::newRow("elements nested deep")
+        << QStringLiteral("a.xml")
+        << QByteArray("<quiz><question type=\"essay\"><questiontext><text>Q</text>") +
+               QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000) +
+               QByteArray("</questiontext></question></quiz>")
+        << QString() << QStringLiteral("内容过长");
     QTest::newRow("seven choices") << QStringLiteral("a.xml") << quiz("", oneRight.repeated(7))
                                    << QString() << QStringLiteral("有 7 个选项，最多只能有 6 个");
     QTest::newRow("no right choice")
