@@ -123,10 +123,9 @@ int main(int argc, char** argv)
                 ourRestore, shellRestore, ourRestore / shellRestore);
     std::printf("           of which the check of the backup %8.1f ms; without it ratio %.2f\n",
                 check, (ourRestore - check) / shellRestore);
-    std::printf("  PRAGMA integrity_check of the backup alone: %8.1f ms (instead of the check: "
-                "backup ratio %.2f, restore ratio %.2f)\n",
-                integrity, (ourBackup - check + integrity) / shellBackup,
-                (ourRestore - check + integrity) / shellRestore);
+    std::printf("  PRAGMA integrity_check of the backup alone: %8.1f ms; with it in place of "
+                "the restore's check, ratio about %.2f\n",
+                integrity, (ourRestore - check + integrity) / shellRestore);
     for (const QString& path : {ours, theirs, live})
         removeDatabase(path);
     return 0;
