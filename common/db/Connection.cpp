@@ -86,9 +86,22 @@ QVariant Connection::stored(const QVariant& value)
 
 StatementResult Connection::run(const QString& sql, const QVariantList& values, ResultRows* rows)
 {
+    return finished(asStored(
+        values, [&](const QVariantList& stored) { return m_executor->run(sql, stored, rows); }));
+}
+
+StatementResult Connection::each(const QString& sql, const QVariantList& values,
+                                 const RowVisitor& visit)
+{
+    return finished(asStored(
+        values, [&](const QVariantList& stored) { return m_executor->each(sql, stored, visit); }));
+}
+
+StatementResult Connection::asStored(const QVariantList& values,
+                                     const std::function<StatementResult(const QVariantList&)>& go)
+{
     // Most values are stored as they come: the list is copied only when
     // one of them needs its stored form.
-    bool asStored = true;
     for (const QVariant& v : values) {
         if (v.isNull())
             continue; // bound as Null by either engine
@@ -96,20 +109,18 @@ StatementResult Connection::run(const QString& sql, const QVariantList& values, 
         if ((type == QMetaType::QString && static_cast<const QString*>(v.constData())->isNull()) ||
             (type == QMetaType::QByteArray &&
              static_cast<const QByteArray*>(v.constData())->isNull())) {
-            asStored = false;
-            break;
+            QVariantList converted;
+            converted.reserve(values.size());
+            for (const QVariant& value : values)
+                converted.append(stored(value));
+            return go(converted);
         }
     }
-    StatementResult result;
-    if (asStored) {
-        result = m_executor->run(sql, values, rows);
-    } else {
-        QVariantList converted;
-        converted.reserve(values.size());
-        for (const QVariant& v : values)
-            converted.append(stored(v));
-        result = m_executor->run(sql, converted, rows);
-    }
+    return go(values);
+}
+
+StatementResult Connection::finished(const StatementResult& result)
+{
     if (!result.ok && m_depth > 0 && result.transactionLost)
         m_transactionFailed = true;
     return result;
@@ -134,6 +145,13 @@ ResultRows Connection::select(const QString& sql, const QVariantList& values)
     if (!result.ok)
         fail(sql, result);
     return rows;
+}
+
+void Connection::forEachRow(const QString& sql, const QVariantList& values, const RowVisitor& visit)
+{
+    const StatementResult result = each(sql, values, visit);
+    if (!result.ok)
+        fail(sql, result);
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& values)

@@ -66,6 +66,10 @@ public:
     // The same, throwing DbError naming the statement's table on failure.
     void exec(const QString& sql, const QVariantList& values = {});
     ResultRows select(const QString& sql, const QVariantList& values = {});
+    // Hands the statement's rows to `visit` one at a time, none kept: for
+    // rows too many to hold at once. Throws DbError on failure.
+    void forEachRow(const QString& sql, const QVariantList& values, const RowVisitor& visit);
+    StatementResult each(const QString& sql, const QVariantList& values, const RowVisitor& visit);
     // The first column of the first row, or an invalid value when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& values = {});
 
@@ -101,6 +105,11 @@ public:
 private:
     Connection(const QSqlDatabase& db, QSqlDriver* driver);
     [[noreturn]] void fail(const QString& sql, const StatementResult& result) const;
+    // Runs `go` with the values in their stored form.
+    static StatementResult asStored(const QVariantList& values,
+                                    const std::function<StatementResult(const QVariantList&)>& go);
+    // Notes a failure that ended the open transaction.
+    StatementResult finished(const StatementResult& result);
     void endTransaction(bool committed);
 
     QString m_name;

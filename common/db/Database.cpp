@@ -296,6 +296,11 @@ QVariant scalar(const QString& sql, const QVariantList& values)
     return scalar(SharedConnection(), sql, values);
 }
 
+void forEachRow(const QString& sql, const QVariantList& values, const RowVisitor& visit)
+{
+    Connection::of(SharedConnection()).forEachRow(sql, values, visit);
+}
+
 bool inTransaction(const QSqlDatabase& db)
 {
     const Connection* connection = Connection::find(db);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/db/ConnectionSettings.h"
+#include "common/db/Executor.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -61,6 +62,10 @@ void exec(const QString& sql, const QVariantList& values = {});
 // The first column of the first row, or an invalid value when there is no row.
 QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 QVariant scalar(const QString& sql, const QVariantList& values = {});
+
+// Hands the statement's rows to `visit` one at a time as the database gives
+// them, none kept: for sums over more rows than a record set should hold.
+void forEachRow(const QString& sql, const QVariantList& values, const RowVisitor& visit);
 
 // Several writes as one step: begun on construction, rolled back on
 // destruction unless commit() ran. Nested transactions join the outermost;

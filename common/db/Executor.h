@@ -3,10 +3,13 @@
 #include "common/db/DbError.h"
 #include "common/db/Schema.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+
+#include <functional>
 
 namespace Db {
 
@@ -33,6 +36,24 @@ struct ResultRows
     QVector<QVector<QVariant>> rows;
 };
 
+// One row of a statement's rows while they are read one at a time (for
+// rows too many to hold as values at once). What it gives stays valid
+// until the next row.
+class RowReader
+{
+public:
+    virtual bool isNull(int column) const = 0;
+    // A number column's value; 0 for Null.
+    virtual double number(int column) const = 0;
+    // A text column's UTF-8 bytes; empty for Null.
+    virtual QByteArrayView text(int column) const = 0;
+
+protected:
+    ~RowReader() = default;
+};
+
+using RowVisitor = std::function<void(const RowReader&)>;
+
 // Runs statements on one engine. A connection holds one, chosen when it
 // opens; nothing else talks to the engine.
 class Executor
@@ -45,6 +66,11 @@ public:
     // read into it. Statements are prepared once and kept.
     virtual StatementResult run(const QString& sql, const QVariantList& values,
                                 ResultRows* rows) = 0;
+    // Runs a statement that returns rows and hands them to `visit` one at a
+    // time as the engine gives them, none kept. When `visit` throws, the
+    // rest of the rows are let go and the exception goes on.
+    virtual StatementResult each(const QString& sql, const QVariantList& values,
+                                 const RowVisitor& visit) = 0;
     // Lets go of every prepared statement; called before the connection
     // closes.
     virtual void release() = 0;

@@ -7,6 +7,7 @@
 
 #include <libpq-fe.h>
 
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -93,6 +94,54 @@ Parameter parameterOf(const QVariant& v)
     }
     return p;
 }
+
+// The values of a statement in the form PQexecPrepared takes them.
+struct BoundValues
+{
+    explicit BoundValues(const QVariantList& values)
+    {
+        const size_t size = static_cast<size_t>(values.size());
+        parameters.reserve(size);
+        data.resize(size);
+        lengths.resize(size);
+        formats.resize(size);
+        for (size_t i = 0; i < size; ++i) {
+            parameters.push_back(parameterOf(values[qsizetype(i)]));
+            const Parameter& v = parameters.back();
+            data[i] = v.null ? nullptr : v.data.constData();
+            lengths[i] = int(v.data.size());
+            formats[i] = v.binary ? 1 : 0;
+        }
+    }
+    int count() const { return int(parameters.size()); }
+
+    std::vector<Parameter> parameters;
+    std::vector<const char*> data;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+};
+
+// The one row of a result the server sent alone.
+class SingleRow final : public RowReader
+{
+public:
+    explicit SingleRow(const PGresult* r) : m_r(r) {}
+    bool isNull(int column) const override { return PQgetisnull(m_r, 0, column); }
+    double number(int column) const override
+    {
+        const char* value = PQgetvalue(m_r, 0, column);
+        if (PQftype(m_r, column) == kBool)
+            return value[0] == 't' ? 1 : 0;
+        return QByteArray::fromRawData(value, PQgetlength(m_r, 0, column)).toDouble();
+    }
+    QByteArrayView text(int column) const override
+    {
+        return QByteArrayView(PQgetvalue(m_r, 0, column), PQgetlength(m_r, 0, column));
+    }
+
+private:
+    const PGresult* m_r;
+};
 
 QVariant valueOf(const PGresult* r, int row, int column, Oid type)
 {
@@ -205,6 +254,16 @@ pg_conn* ServerExecutor::currentHandle()
     return handle;
 }
 
+pg_conn* ServerExecutor::openHandle(StatementResult& result)
+{
+    pg_conn* handle = currentHandle();
+    if (!handle) {
+        result.error = QStringLiteral("数据库没有打开");
+        result.kind = DbError::Kind::ConnectionLost;
+    }
+    return handle;
+}
+
 void ServerExecutor::classify(const QSqlError& error, StatementResult& result)
 {
     classify(stateOf(error), error.text(), error.type() == QSqlError::ConnectionError, result);
@@ -288,12 +347,9 @@ StatementResult ServerExecutor::run(const QString& sql, const QVariantList& valu
                                     ResultRows* rows)
 {
     StatementResult result;
-    pg_conn* handle = currentHandle();
-    if (!handle) {
-        result.error = QStringLiteral("数据库没有打开");
-        result.kind = DbError::Kind::ConnectionLost;
+    pg_conn* handle = openHandle(result);
+    if (!handle)
         return result;
-    }
     Result r;
     // A statement without values that returns nothing runs as it stands:
     // the server cannot prepare transaction control or table definitions.
@@ -303,22 +359,9 @@ StatementResult ServerExecutor::run(const QString& sql, const QVariantList& valu
         Prepared* p = preparedFor(handle, sql, result);
         if (!p)
             return result;
-        const int n = int(values.size());
-        std::vector<Parameter> parameters;
-        parameters.reserve(size_t(n));
-        const size_t size = static_cast<size_t>(n);
-        std::vector<const char*> data(size);
-        std::vector<int> lengths(size);
-        std::vector<int> formats(size);
-        for (int i = 0; i < n; ++i) {
-            parameters.push_back(parameterOf(values[i]));
-            const Parameter& v = parameters.back();
-            data[size_t(i)] = v.null ? nullptr : v.data.constData();
-            lengths[size_t(i)] = int(v.data.size());
-            formats[size_t(i)] = v.binary ? 1 : 0;
-        }
-        r.reset(PQexecPrepared(handle, p->name.constData(), n, data.data(), lengths.data(),
-                               formats.data(), 0));
+        const BoundValues bound(values);
+        r.reset(PQexecPrepared(handle, p->name.constData(), bound.count(), bound.data.data(),
+                               bound.lengths.data(), bound.formats.data(), 0));
     }
     const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
@@ -347,6 +390,54 @@ StatementResult ServerExecutor::run(const QString& sql, const QVariantList& valu
             rows->rows.append(std::move(row));
         }
     }
+    return result;
+}
+
+StatementResult ServerExecutor::each(const QString& sql, const QVariantList& values,
+                                     const RowVisitor& visit)
+{
+    StatementResult result;
+    pg_conn* handle = openHandle(result);
+    if (!handle)
+        return result;
+    Prepared* p = preparedFor(handle, sql, result);
+    if (!p)
+        return result;
+    const BoundValues bound(values);
+    if (!PQsendQueryPrepared(handle, p->name.constData(), bound.count(), bound.data.data(),
+                             bound.lengths.data(), bound.formats.data(), 0)) {
+        classify(QString(), errorText(handle, nullptr), PQstatus(handle) != CONNECTION_OK, result);
+        return result;
+    }
+    // The server sends the rows one result each, so that none are held
+    // here beyond the one being read.
+    PQsetSingleRowMode(handle);
+    // Every result is read to the end, also after a failure or when the
+    // visitor threw: the connection takes no other statement before.
+    std::exception_ptr thrown;
+    bool failed = false;
+    while (const Result r{PQgetResult(handle)}) {
+        const ExecStatusType status = PQresultStatus(r.get());
+        if (status == PGRES_SINGLE_TUPLE) {
+            if (thrown || failed)
+                continue;
+            try {
+                visit(SingleRow(r.get()));
+            } catch (...) {
+                thrown = std::current_exception();
+            }
+        } else if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+            result.ok = !failed;
+        } else if (!failed) {
+            failed = true;
+            classify(QString::fromLatin1(PQresultErrorField(r.get(), PG_DIAG_SQLSTATE)),
+                     errorText(handle, r.get()), PQstatus(handle) != CONNECTION_OK, result);
+        }
+    }
+    if (thrown)
+        std::rethrow_exception(thrown);
+    if (!failed && !result.ok)
+        classify(QString(), errorText(handle, nullptr), PQstatus(handle) != CONNECTION_OK, result);
     return result;
 }
 

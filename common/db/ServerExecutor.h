@@ -24,6 +24,8 @@ public:
     ~ServerExecutor() override;
 
     StatementResult run(const QString& sql, const QVariantList& values, ResultRows* rows) override;
+    StatementResult each(const QString& sql, const QVariantList& values,
+                         const RowVisitor& visit) override;
     void release() override;
     void abandon() override { m_statements.abandon(); }
     int statementsHeld() const override { return m_statements.size(); }
@@ -51,6 +53,8 @@ private:
     };
 
     pg_conn* currentHandle();
+    // The open connection, or nullptr with the result saying it is not open.
+    pg_conn* openHandle(StatementResult& result);
     Prepared* preparedFor(pg_conn* handle, const QString& sql, StatementResult& result);
 
     QSqlDriver* m_driver;

@@ -117,6 +117,26 @@ void finish(sqlite3_stmt* st)
     sqlite3_clear_bindings(st);
 }
 
+// The row a statement stands on.
+class StatementRow final : public RowReader
+{
+public:
+    explicit StatementRow(sqlite3_stmt* st) : m_st(st) {}
+    bool isNull(int column) const override
+    {
+        return sqlite3_column_type(m_st, column) == SQLITE_NULL;
+    }
+    double number(int column) const override { return sqlite3_column_double(m_st, column); }
+    QByteArrayView text(int column) const override
+    {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_st, column));
+        return t ? QByteArrayView(t, sqlite3_column_bytes(m_st, column)) : QByteArrayView();
+    }
+
+private:
+    sqlite3_stmt* m_st;
+};
+
 } // namespace
 
 SqliteExecutor::SqliteExecutor(QSqlDriver* driver)
@@ -198,50 +218,83 @@ sqlite3_stmt* SqliteExecutor::statementFor(sqlite3* handle, const QString& sql,
     return m_statements.insert(sql, st);
 }
 
+sqlite3_stmt* SqliteExecutor::execute(const QString& sql, const QVariantList& values,
+                                      const std::function<void(sqlite3_stmt*)>& onRow,
+                                      StatementResult& result)
+{
+    sqlite3* handle = currentHandle();
+    if (!handle) {
+        result.error = QStringLiteral("数据库没有打开");
+        return nullptr;
+    }
+    sqlite3_stmt* st = statementFor(handle, sql, result);
+    if (!st)
+        return nullptr;
+    // The statement lets go of its values and rows however the run ends.
+    struct Finish
+    {
+        sqlite3_stmt* st;
+        ~Finish() { finish(st); }
+    } finishing{st};
+    KeptTexts kept;
+    int rc = bindAll(st, values, kept);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            onRow(st);
+    }
+    result.ok = rc == SQLITE_DONE;
+    if (result.ok)
+        result.changes = sqlite3_changes(handle);
+    else
+        fail(handle, result);
+    return st;
+}
+
 StatementResult SqliteExecutor::run(const QString& sql, const QVariantList& values,
                                     ResultRows* rows)
 {
     StatementResult result;
-    sqlite3* handle = currentHandle();
-    if (!handle) {
-        result.error = QStringLiteral("数据库没有打开");
-        return result;
-    }
-    sqlite3_stmt* st = statementFor(handle, sql, result);
-    if (!st)
-        return result;
-    const int count = sqlite3_column_count(st);
-    if (rows) {
-        rows->names.clear();
-        for (int c = 0; c < count; ++c)
-            rows->names << QString::fromUtf8(sqlite3_column_name(st, c));
-    }
-    KeptTexts kept;
-    int rc = bindAll(st, values, kept);
-    if (rc == SQLITE_OK) {
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    int count = 0;
+    sqlite3_stmt* st = execute(
+        sql, values,
+        [rows, &count](sqlite3_stmt* st) {
             if (!rows)
-                continue;
+                return;
+            if (count == 0)
+                count = sqlite3_column_count(st);
             QVector<QVariant> row(count);
             for (int c = 0; c < count; ++c)
                 row[c] = columnValue(st, c);
             rows->rows.append(std::move(row));
-        }
-    }
-    result.ok = rc == SQLITE_DONE;
-    if (result.ok) {
-        result.changes = sqlite3_changes(handle);
-        if (rows) {
+        },
+        result);
+    if (st && rows) {
+        count = sqlite3_column_count(st);
+        rows->names.clear();
+        for (int c = 0; c < count; ++c)
+            rows->names << QString::fromUtf8(sqlite3_column_name(st, c));
+        if (result.ok) {
             rows->kinds.clear();
             for (int c = 0; c < count; ++c)
                 rows->kinds << declaredKind(sqlite3_column_decltype(st, c),
                                             rows->rows.isEmpty() ? QVariant()
                                                                  : rows->rows.first().at(c));
         }
-    } else {
-        fail(handle, result);
     }
-    finish(st);
+    return result;
+}
+
+StatementResult SqliteExecutor::each(const QString& sql, const QVariantList& values,
+                                     const RowVisitor& visit)
+{
+    StatementResult result;
+    execute(
+        sql, values,
+        [&visit](sqlite3_stmt* st) {
+            const StatementRow row(st);
+            visit(row);
+        },
+        result);
     return result;
 }
 

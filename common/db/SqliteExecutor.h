@@ -19,6 +19,8 @@ public:
     ~SqliteExecutor() override;
 
     StatementResult run(const QString& sql, const QVariantList& values, ResultRows* rows) override;
+    StatementResult each(const QString& sql, const QVariantList& values,
+                         const RowVisitor& visit) override;
     void release() override;
     int statementsHeld() const override { return m_statements.size(); }
 
@@ -29,6 +31,11 @@ private:
     sqlite3* currentHandle();
     sqlite3_stmt* statementFor(sqlite3* handle, const QString& sql, StatementResult& result);
     void fail(sqlite3* handle, StatementResult& result) const;
+    // Binds the values and steps through the statement, handing each row to
+    // `onRow`; gives the statement (for its columns), or nullptr when it
+    // could not be prepared.
+    sqlite3_stmt* execute(const QString& sql, const QVariantList& values,
+                          const std::function<void(sqlite3_stmt*)>& onRow, StatementResult& result);
 
     QSqlDriver* m_driver;
     sqlite3* m_handle = nullptr;

@@ -6,7 +6,7 @@
 
 // The arithmetic of the paper analysis, on plain numbers: the figures of a
 // list of totals, the upper and lower groups, and the formulas that turn the
-// sums the database adds up into a question's figures. A figure that cannot
+// sums over the answer rows into a question's figures. A figure that cannot
 // be had from the numbers (a spread of one attempt, a correlation with a
 // question everyone scored alike) is std::nullopt, shown as "—".
 namespace AnalysisMath {

@@ -1,5 +1,7 @@
 #include "examadmin/grading/PaperAnalysis.h"
 
+#include "examadmin/grading/AnswerRows.h"
+
 #include "common/db/Database.h"
 #include "common/db/Dialect.h"
 #include "common/db/Recordset.h"
@@ -15,106 +17,102 @@ namespace {
 
 using namespace AnalysisMath;
 
-// A question's score. An empty one adds nothing to a sum, as a 0 would;
-// it still counts as an attempt at the question.
-const QString kScore = QStringLiteral("j.zongdefen");
+using AnswerRows::QuestionSums;
 
-QString sixOf(const QString& pattern, const QString& joiner)
+QString text(const Recordset& rs, const char* column)
 {
-    QStringList parts;
-    for (int i = 1; i <= 6; ++i)
-        parts << pattern.arg(i);
-    return parts.join(joiner);
+    return rs.valueAt(0, rs.columnIndex(QString::fromLatin1(column))).toString();
 }
 
-// The handed-in attempts at the paper among the results, one row each:
-// attempt, banji, graded and total (the sum of its question scores). Its
-// values: those of the results, then the paper.
-QString handedInAttempts(const QString& results)
+std::optional<double> numberOrNone(const Recordset& rs, const QString& column)
 {
-    return QStringLiteral("select r.id as attempt, r.kaoshirenbanji as banji, "
-                          "r.shifoupingjuan as graded, coalesce(sum(") +
-           kScore + QStringLiteral("), 0.0) as total from (") + results +
-           QStringLiteral(") r inner join kaoshijilu j on j.kaoshiID = r.id "
-                          "where r.shitimuluid = ? "
-                          "group by r.id, r.kaoshirenbanji, r.shifoupingjuan, r.kaoshichengji "
-                          // Not handed in: score 0, never graded, and the question
-                          // scores still the full ones the attempt began with.
-                          "having coalesce(r.shifoupingjuan, '') = '是' "
-                          "or coalesce(r.kaoshichengji, 0.0) <> 0 or abs(coalesce(sum(") +
-           kScore + QStringLiteral("), 0.0)) < 0.0000001");
+    const QVariant v = rs.valueAt(0, rs.columnIndex(column));
+    if (v.isNull())
+        return std::nullopt;
+    return v.toDouble();
 }
 
-// The per-question sums over the handed-in attempts, in paper order, with
-// the question's type, offered choices, right choices and full score (the
-// paper's, or the bank's for a question no longer in the paper). A group's
-// sums weigh each score by the attempt's share of the group. Its values:
-// the upper group's cut above, cut below and weight at the cut (twice), the
-// lower group's likewise, the results' values, the paper twice.
-QString questionSums(const QString& results)
+QString numbered(const char* column, int i)
 {
-    const QString x = kScore;
-    const QString weight = Dialect::typedValue(Db::SharedConnection(), Schema::Kind::Number);
-    const QString upper =
-        QStringLiteral("case when t.total > ? then 1.0 when t.total >= ? then %1 else 0.0 end")
-            .arg(weight);
-    const QString lower =
-        QStringLiteral("case when t.total < ? then 1.0 when t.total <= ? then %1 else 0.0 end")
-            .arg(weight);
-    const QString sums =
-        QStringLiteral("select j.shitiid as shitiid, min(j.paixu) as paixu, count(*) as n, ") +
-        QStringLiteral("sum(%1) as sx, sum(%1 * %1) as sxx, sum(%1 * t.total) as sxt, "
-                       "sum(t.total) as st, sum(t.total * t.total) as stt, min(%1) as lo, "
-                       "max(%1) as hi, ")
-            .arg(x) +
-        QStringLiteral("sum(%1 * (%2)) as upsum, sum(%2) as upn, sum(%1 * (%3)) as lowsum, "
-                       "sum(%3) as lown, ")
-            .arg(x, upper, lower) +
-        sixOf(QStringLiteral("sum(j.xuanze%1) as chose%1"), QStringLiteral(", ")) +
-        QStringLiteral(", sum(case when ") +
-        sixOf(QStringLiteral("coalesce(j.xuanze%1, 0)"), QStringLiteral(" + ")) +
-        QStringLiteral(" = 0 then 1 else 0 end) as unanswered from kaoshijilu j inner join (") +
-        handedInAttempts(results) +
-        QStringLiteral(") t on j.kaoshiID = t.attempt group by j.shitiid");
-    return QStringLiteral("select q.*, s.shitileixing, ") +
-           sixOf(QStringLiteral("s.xuanze%1youxiao as offered%1"), QStringLiteral(", ")) +
-           QStringLiteral(", ") +
-           sixOf(QStringLiteral("coalesce(m.right%1, s.shifouzhengque%1) as right%1"),
-                 QStringLiteral(", ")) +
-           QStringLiteral(", coalesce(m.manfen, s.zongdefen) as manfen from (") + sums +
-           QStringLiteral(") q left join shiti s on s.id = q.shitiid "
-                          "left join (select shitiid, max(zongdefen) as manfen, ") +
-           sixOf(QStringLiteral("max(shifouzhengque%1) as right%1"), QStringLiteral(", ")) +
-           QStringLiteral(" from shijuan where shitimuluid = ? group by shitiid) m "
-                          "on m.shitiid = q.shitiid order by q.paixu, q.shitiid");
+    return QString::fromLatin1(column) + QString::number(i + 1);
 }
 
-double number(const Recordset& rs, int row, const char* column)
+// The question's type, offered and right choices and full score: the
+// paper's right choices and full score, or the bank's for a question no
+// longer in the paper.
+void describe(Question& q, const QString& paper)
 {
-    return rs.valueAt(row, rs.columnIndex(QString::fromLatin1(column))).toDouble();
+    const RecordsetPtr bank = OpenRecordset(
+        QStringLiteral("select shitileixing, xuanze1youxiao, xuanze2youxiao, xuanze3youxiao, "
+                       "xuanze4youxiao, xuanze5youxiao, xuanze6youxiao, shifouzhengque1, "
+                       "shifouzhengque2, shifouzhengque3, shifouzhengque4, shifouzhengque5, "
+                       "shifouzhengque6, zongdefen from shiti where id = ?"),
+        {q.shitiid});
+    const RecordsetPtr member = OpenRecordset(
+        QStringLiteral("select max(zongdefen) as zongdefen, max(shifouzhengque1) as "
+                       "shifouzhengque1, max(shifouzhengque2) as shifouzhengque2, "
+                       "max(shifouzhengque3) as shifouzhengque3, max(shifouzhengque4) as "
+                       "shifouzhengque4, max(shifouzhengque5) as shifouzhengque5, "
+                       "max(shifouzhengque6) as shifouzhengque6 from shijuan "
+                       "where shitimuluid = ? and shitiid = ?"),
+        {paper, q.shitiid});
+    const bool inBank = bank->RecordCount() > 0;
+    const bool inPaper = member->RecordCount() > 0;
+    const auto either = [&](const QString& column) -> std::optional<double> {
+        if (inPaper)
+            if (const auto v = numberOrNone(*member, column))
+                return v;
+        return inBank ? numberOrNone(*bank, column) : std::nullopt;
+    };
+    if (inBank)
+        q.type = text(*bank, "shitileixing");
+    q.fullMarks = either(QStringLiteral("zongdefen"));
+    for (int i = 0; i < 6; ++i) {
+        q.offered[size_t(i)] =
+            inBank && numberOrNone(*bank, numbered("xuanze", i) + QStringLiteral("youxiao")) == 1;
+        q.correct[size_t(i)] = either(numbered("shifouzhengque", i)) == 1;
+    }
 }
 
-bool isNull(const Recordset& rs, int row, const char* column)
+Question questionOf(const QuestionSums& s, const QString& paper)
 {
-    return rs.valueAt(row, rs.columnIndex(QString::fromLatin1(column))).isNull();
+    Question q;
+    q.shitiid = s.shitiid;
+    q.paixu = s.paixu.value_or(0);
+    describe(q, paper);
+    q.attempts = int(s.n);
+    q.mean = s.n > 0 ? s.sx / s.n : 0;
+    q.sd = standardDeviation(s.n, s.sx, s.sxx);
+    q.discrimination = restCorrelation(s.n, s.sx, s.sxx, s.st, s.stt, s.sxt);
+    const bool marked = q.fullMarks && *q.fullMarks > 0;
+    if (marked) {
+        q.facility = q.mean / *q.fullMarks;
+        const auto high = weightedMean(s.upsum, s.upn);
+        const auto low = weightedMean(s.lowsum, s.lown);
+        if (high && low)
+            q.upperLower = (*high - *low) / *q.fullMarks;
+    }
+    q.chosen = s.chosen;
+    q.unanswered = s.unanswered;
+    return q;
 }
 
-QString text(const Recordset& rs, int row, const char* column)
+// Every score of the question is 0 or its full score.
+bool rightOrWrong(const QuestionSums& s, const Question& q)
 {
-    return rs.valueAt(row, rs.columnIndex(QString::fromLatin1(column))).toString();
+    if (!q.fullMarks)
+        return false;
+    const double full = *q.fullMarks;
+    // With every score between 0 and F, Σx² = F·Σx only when each is 0 or F.
+    return s.lo.value_or(0) >= -kSameTotal && s.hi.value_or(0) <= full + kSameTotal &&
+           std::abs(s.sxx - full * s.sx) <= kSameTotal * (s.sxx + 1);
 }
 
-struct Attempt
-{
-    QString banji;
-    double total = 0;
-};
-
-QVector<ClassFigures> classesOf(const QVector<Attempt>& attempts)
+QVector<ClassFigures> classesOf(const QVector<const AnswerRows::Attempt*>& attempts)
 {
     QHash<QString, QVector<double>> totals;
-    for (const Attempt& a : attempts)
-        totals[a.banji].append(a.total);
+    for (const AnswerRows::Attempt* a : attempts)
+        totals[a->banji].append(a->total);
     QStringList names = totals.keys();
     QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
     collator.setNumericMode(true);
@@ -137,72 +135,6 @@ QVector<ClassFigures> classesOf(const QVector<Attempt>& attempts)
         classes << c;
     }
     return classes;
-}
-
-// The values of the two groups as the question sums bind them; a group
-// that cannot be formed weighs every attempt 0.
-QVariantList groupValues(const std::optional<Group>& upper, const std::optional<Group>& lower)
-{
-    const QVariantList high =
-        upper ? QVariantList{upper->cut + kSameTotal, upper->cut - kSameTotal, upper->weightAtCut}
-              : QVariantList{1e300, 1e300, 0.0};
-    const QVariantList low =
-        lower ? QVariantList{lower->cut - kSameTotal, lower->cut + kSameTotal, lower->weightAtCut}
-              : QVariantList{-1e300, -1e300, 0.0};
-    return high + high + low + low;
-}
-
-Question questionOf(const Recordset& rs, int row)
-{
-    Question q;
-    q.shitiid = text(rs, row, "shitiid");
-    q.paixu = number(rs, row, "paixu");
-    q.type = text(rs, row, "shitileixing");
-    if (!isNull(rs, row, "manfen"))
-        q.fullMarks = number(rs, row, "manfen");
-
-    const double n = number(rs, row, "n");
-    const double sx = number(rs, row, "sx");
-    const double sxx = number(rs, row, "sxx");
-    q.attempts = int(n);
-    q.mean = n > 0 ? sx / n : 0;
-    q.sd = standardDeviation(n, sx, sxx);
-    q.discrimination = restCorrelation(n, sx, sxx, number(rs, row, "st"), number(rs, row, "stt"),
-                                       number(rs, row, "sxt"));
-    const bool marked = q.fullMarks && *q.fullMarks > 0;
-    if (marked)
-        q.facility = q.mean / *q.fullMarks;
-    if (marked) {
-        const auto high = weightedMean(number(rs, row, "upsum"), number(rs, row, "upn"));
-        const auto low = weightedMean(number(rs, row, "lowsum"), number(rs, row, "lown"));
-        if (high && low)
-            q.upperLower = (*high - *low) / *q.fullMarks;
-    }
-    for (int i = 0; i < 6; ++i) {
-        const QByteArray n1 = QByteArray::number(i + 1);
-        q.offered[i] = number(rs, row, QByteArray("offered" + n1).constData()) == 1;
-        q.correct[i] = number(rs, row, QByteArray("right" + n1).constData()) == 1;
-        q.chosen[i] = int(number(rs, row, QByteArray("chose" + n1).constData()));
-    }
-    q.unanswered = int(number(rs, row, "unanswered"));
-    return q;
-}
-
-// Every question scored only 0 or its full score.
-bool rightOrWrong(const Recordset& rs, const QVector<Question>& questions)
-{
-    for (int row = 0; row < rs.RecordCount(); ++row) {
-        const std::optional<double> full = questions.at(row).fullMarks;
-        if (!full)
-            return false;
-        const double sx = number(rs, row, "sx");
-        const double sxx = number(rs, row, "sxx");
-        // With every score between 0 and F, Σx² = F·Σx only when each is 0 or F.
-        if (number(rs, row, "lo") < -kSameTotal || number(rs, row, "hi") > *full + kSameTotal ||
-            std::abs(sxx - *full * sx) > kSameTotal * (sxx + 1))
-            return false;
-    }
-    return !questions.isEmpty();
 }
 
 } // namespace
@@ -259,21 +191,24 @@ Result analyse(const QString& paper, const QString& results, const QVariantList&
                                      "from (") +
                           results + QStringLiteral(") r"),
                       QVariantList{paper} + values);
-    const int sat = int(number(*counts, 0, "sat"));
-    r.handEntered = int(number(*counts, 0, "byhand"));
+    const int sat = int(numberOrNone(*counts, QStringLiteral("sat")).value_or(0));
+    r.handEntered = int(numberOrNone(*counts, QStringLiteral("byhand")).value_or(0));
 
     const QVariantList ofPaper = values + QVariantList{paper};
-    const RecordsetPtr attempts = OpenRecordset(handedInAttempts(results), ofPaper);
-    QVector<Attempt> handedIn;
-    for (int row = 0; row < attempts->RecordCount(); ++row) {
-        handedIn.append({text(*attempts, row, "banji"), number(*attempts, row, "total")});
-        if (text(*attempts, row, "graded") != QStringLiteral("是"))
+    const AnswerRows::Read rows = AnswerRows::read(results, ofPaper);
+
+    QVector<const AnswerRows::Attempt*> counted;
+    for (const AnswerRows::Attempt& a : rows.attempts) {
+        if (!a.handedIn())
+            continue;
+        counted.append(&a);
+        if (!a.graded)
             ++r.ungraded;
-        r.totals << handedIn.last().total;
+        r.totals << a.total;
     }
-    r.attempts = int(handedIn.size());
+    r.attempts = int(counted.size());
     r.notHandedIn = sat - r.attempts;
-    if (handedIn.isEmpty())
+    if (counted.isEmpty())
         return r;
 
     std::sort(r.totals.begin(), r.totals.end());
@@ -282,22 +217,22 @@ Result analyse(const QString& paper, const QString& results, const QVariantList&
     r.sd = standardDeviation(r.totals);
     r.lowest = r.totals.first();
     r.highest = r.totals.last();
-    r.classes = classesOf(handedIn);
+    r.classes = classesOf(counted);
 
     const std::optional<Group> upper = upperGroup(r.totals);
     const std::optional<Group> lower = lowerGroup(r.totals);
-    const RecordsetPtr sums = OpenRecordset(
-        questionSums(results), groupValues(upper, lower) + ofPaper + QVariantList{paper});
+    const QVector<QuestionSums> asked = AnswerRows::questionSums(rows, upper, lower);
     double questionVariances = 0;
-    for (int row = 0; row < sums->RecordCount(); ++row) {
-        const Question q = questionOf(*sums, row);
+    r.kr20 = !asked.isEmpty();
+    for (const QuestionSums& s : std::as_const(asked)) {
+        const Question q = questionOf(s, paper);
         if (q.fullMarks)
             r.fullMarks += *q.fullMarks;
         if (q.sd)
             questionVariances += *q.sd * *q.sd;
+        r.kr20 = r.kr20 && rightOrWrong(s, q);
         r.questions << q;
     }
-    r.kr20 = rightOrWrong(*sums, r.questions);
     if (r.sd)
         r.alpha = cronbachAlpha(int(r.questions.size()), questionVariances, *r.sd * *r.sd);
     r.sem = measurementError(r.sd, r.alpha);

@@ -11,10 +11,11 @@
 #include <optional>
 
 // How each question of a paper worked, over the handed-in attempts of a
-// set of results. Everything is added up by the database in grouped
-// statements over the answer rows (the same statements on the embedded
-// file and on the server); only the per-attempt totals and the per-question
-// sums come back, so a whole year's attempts take a few statements.
+// set of results. The answer rows of those attempts are read once, one row
+// at a time (the same statement on the embedded file and on the server),
+// and kept in a compact form: an attempt's total is known only after all
+// its rows, and each question's sums weigh its scores by the totals. A
+// year's million rows take a few tens of megabytes.
 //
 // An attempt the exam machine never handed in still holds the result 0,
 // is not marked graded, and its questions hold the full scores it began

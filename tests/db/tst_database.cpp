@@ -19,6 +19,9 @@
 #include <QSqlRecord>
 #include <QtTest>
 
+#include <optional>
+#include <stdexcept>
+
 class tst_database : public QObject
 {
     Q_OBJECT
@@ -44,6 +47,7 @@ private slots:
     void failureMessageSaysWhatItMeans_data();
     void failureMessageSaysWhatItMeans();
     void nestedTransactionWhoseInnerPartFailedCommitsNothing();
+    void rowsComeOneAtATime();
     void idsNeverMergeAcrossProcesses();
     void twoProgramsCreateOneSchemaOnAnEmptyServer();
     void serverDatabaseWithOtherTablesIsRefused();
@@ -604,6 +608,60 @@ void tst_database::failuresComeWithTheirKind()
     QCOMPARE(kindOf([&] { Db::scalar(victim(), QStringLiteral("select count(*) from nianji")); }),
              DbError::Kind::ConnectionLost);
     Db::closeNamed(QStringLiteral("victim"));
+}
+
+void tst_database::rowsComeOneAtATime()
+{
+    TestDatabase db;
+    const QString insert =
+        QStringLiteral("insert into shijuan (id, shitimuluid, shitiid, paixu) values (?, ?, ?, ?)");
+    Db::exec(insert, {QStringLiteral("j1"), QStringLiteral("试卷"), QStringLiteral("题一"), 1.5});
+    Db::exec(insert, {QStringLiteral("j2"), QStringLiteral("试卷"), QVariant(), QVariant()});
+    Db::exec(insert, {QStringLiteral("j3"), QStringLiteral("试卷"), QString(), -2.0});
+    const QString rows =
+        QStringLiteral("select id, shitiid, paixu from shijuan where shitimuluid = ? order by id");
+
+    QStringList seen;
+    Db::forEachRow(rows, {QStringLiteral("试卷")}, [&](const Db::RowReader& row) {
+        seen << QString::fromUtf8(row.text(0)) + QLatin1Char('|') +
+                    (row.isNull(1) ? QStringLiteral("null") : QString::fromUtf8(row.text(1))) +
+                    QLatin1Char('|') +
+                    (row.isNull(2) ? QStringLiteral("null") : QString::number(row.number(2)));
+    });
+    QCOMPARE(seen, QStringList({QStringLiteral("j1|题一|1.5"), QStringLiteral("j2|null|null"),
+                                QStringLiteral("j3||-2")}));
+
+    // A visitor that gives up: its exception goes on, and the connection
+    // takes the next statement, inside a transaction as outside.
+    for (const bool inTransaction : {false, true}) {
+        std::optional<Db::Transaction> step;
+        if (inTransaction)
+            step.emplace();
+        int read = 0;
+        QVERIFY_THROWS_EXCEPTION(
+            std::runtime_error,
+            Db::forEachRow(rows, {QStringLiteral("试卷")}, [&](const Db::RowReader&) {
+                if (++read == 2)
+                    throw std::runtime_error("enough");
+            }));
+        QCOMPARE(read, 2);
+        QCOMPARE(Db::scalar(QStringLiteral("select count(*) from shijuan")).toInt(), 3);
+        if (step) {
+            Db::exec(insert, {QStringLiteral("j4"), QStringLiteral("试卷"), QVariant(), 4.0});
+            step->commit();
+        }
+    }
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from shijuan")).toInt(), 4);
+
+    // A statement the database refuses is a DbError, the connection unharmed.
+    try {
+        Db::forEachRow(QStringLiteral("select nosuchcolumn from shijuan"), {},
+                       [](const Db::RowReader&) {});
+        QFAIL("a statement naming no column ran");
+    } catch (const DbError& e) {
+        QCOMPARE(e.kind(), DbError::Kind::Other);
+    }
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from shijuan")).toInt(), 4);
 }
 
 void tst_database::nestedTransactionWhoseInnerPartFailedCommitsNothing()
