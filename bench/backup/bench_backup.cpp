@@ -1,8 +1,10 @@
 // Backup and restore of the large school's database (1,000,000 results),
 // beside the sqlite3 shell's own .backup and .restore of the same file in
-// the same run. Ours checks as it goes (integrity_check and the row count of
-// every table, before a backup is called done and before a restore is
-// written), the shell's copies pages and checks nothing.
+// the same run. Ours checks as it goes (quick_check and the row count of
+// every table before a backup is called done; before a restore is written
+// also every index counted against its table), the shell's copies pages and
+// checks nothing. The full integrity_check is timed apart: what the checks
+// would cost with it.
 #include "bench/BenchFigures.h"
 #include "bench/grading/ResultsDatabase.h"
 #include "examadmin/backup/FileBackup.h"
@@ -12,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <functional>
@@ -80,8 +84,19 @@ int main(int argc, char** argv)
     const double ourBackup = medianMs([&] { removeDatabase(ours); },
                                       [&] { must(FileBackup::backup(source, ours), "backup"); });
 
-    // What the check alone costs: integrity_check and the counts of the copy.
+    // What the check of a backup file alone costs (the restore's: pages,
+    // indexes against tables, counts), and what integrity_check would.
     const double check = medianMs([] {}, [&] { must(FileBackup::inspect(ours), "check"); });
+    const double integrity =
+        medianMs([] {},
+                 [&] {
+                     sqlite3* db = nullptr;
+                     sqlite3_open_v2(QFile::encodeName(ours).constData(), &db, SQLITE_OPEN_READONLY,
+                                     nullptr);
+                     sqlite3_exec(db, "PRAGMA mmap_size=4294967296", nullptr, nullptr, nullptr);
+                     sqlite3_exec(db, "PRAGMA integrity_check", nullptr, nullptr, nullptr);
+                     sqlite3_close(db);
+                 });
 
     // The restores write over a copy of the database, never over the
     // benchmark's own file.
@@ -97,16 +112,20 @@ int main(int argc, char** argv)
 
     std::printf("backup and restore of the database of %d results (%.0f MB), median of %d\n",
                 ResultsDatabase::kResults, megabytes, kRuns);
-    std::printf("  backup:  %8.1f ms checked (integrity_check and row counts); sqlite3 .backup "
+    std::printf("  backup:  %8.1f ms checked (quick_check and row counts); sqlite3 .backup "
                 "%8.1f ms; ratio %.2f (goal: at most 1.5)\n",
                 ourBackup, shellBackup, ourBackup / shellBackup);
-    std::printf("           of which the check of the copy %8.1f ms; without it ratio %.2f\n",
-                check, (ourBackup - check) / shellBackup);
+    std::printf("           a backup file's check as a restore makes it (quick_check, every "
+                "index against its table, row counts) %8.1f ms\n",
+                check);
     std::printf("  restore: %8.1f ms checked, all or nothing; sqlite3 .restore %8.1f ms; "
                 "ratio %.2f (goal: at most 1.5)\n",
                 ourRestore, shellRestore, ourRestore / shellRestore);
     std::printf("           of which the check of the backup %8.1f ms; without it ratio %.2f\n",
                 check, (ourRestore - check) / shellRestore);
+    std::printf("  PRAGMA integrity_check of the backup alone: %8.1f ms; with it in place of "
+                "the restore's check, ratio about %.2f\n",
+                integrity, (ourRestore - check + integrity) / shellRestore);
     for (const QString& path : {ours, theirs, live})
         removeDatabase(path);
     return 0;

@@ -116,14 +116,61 @@ BackupCheck count(File& file)
     return check;
 }
 
-// PRAGMA integrity_check and the counts; the error names the first fault.
-BackupCheck checkWhole(File& file)
+// How deep a check reads a file.
+enum class Depth {
+    // PRAGMA quick_check: every page, every record and every NOT NULL and
+    // CHECK constraint; not the contents of each index against its table.
+    // A copy the backup API has just made from the live database has the
+    // indexes that database has, so this is the check of a new backup.
+    Pages,
+    // Pages, then every index counted against its table: a backup that
+    // comes from elsewhere (a restore) may have lost index entries, which
+    // quick_check does not see. Costs a walk of each index, a fraction of
+    // integrity_check's lookup of every entry.
+    PagesAndIndexes,
+};
+
+// Whether every full index of the file holds one entry for each row of its
+// table; the error names the first that does not.
+QString indexesMatchTables(File& file)
 {
-    // The check reads every index against its table: through memory-mapped
-    // pages it takes a third of the time it takes through the page cache.
+    QStringList indexes;
+    if (!file.rows(QStringLiteral("SELECT name || char(9) || tbl_name FROM sqlite_master "
+                                  "WHERE type = 'index' AND (sql IS NULL OR sql NOT LIKE "
+                                  "'% WHERE %') ORDER BY tbl_name, name"),
+                   &indexes))
+        return file.error();
+    QString table;
+    QStringList rows;
+    for (const QString& entry : std::as_const(indexes)) {
+        const QString index = entry.section(QLatin1Char('\t'), 0, 0);
+        if (entry.section(QLatin1Char('\t'), 1) != table) {
+            table = entry.section(QLatin1Char('\t'), 1);
+            rows.clear();
+            if (!file.rows(QStringLiteral("SELECT count(*) FROM \"%1\" NOT INDEXED").arg(table),
+                           &rows))
+                return file.error();
+        }
+        QStringList entries;
+        if (!file.rows(
+                QStringLiteral("SELECT count(*) FROM \"%1\" INDEXED BY \"%2\"").arg(table, index),
+                &entries))
+            return file.error();
+        if (entries != rows)
+            return QStringLiteral("索引 %1 与“%2”的行数不符").arg(index, tableCaption(table));
+    }
+    return {};
+}
+
+// The check of the pages (and indexes) and the counts; the error names the
+// first fault.
+BackupCheck checkWhole(File& file, Depth depth)
+{
+    // Through memory-mapped pages the check reads the file without copying
+    // it page by page into the cache.
     file.exec("PRAGMA mmap_size=4294967296");
     QStringList verdict;
-    if (!file.rows(QStringLiteral("PRAGMA integrity_check"), &verdict)) {
+    if (!file.rows(QStringLiteral("PRAGMA quick_check"), &verdict)) {
         BackupCheck failed;
         failed.error =
             QStringLiteral("文件已损坏或不是数据库（") + file.error() + QStringLiteral("）");
@@ -133,6 +180,14 @@ BackupCheck checkWhole(File& file)
         BackupCheck failed;
         failed.error = QStringLiteral("文件已损坏（") + verdict.value(0) + QStringLiteral("）");
         return failed;
+    }
+    if (depth == Depth::PagesAndIndexes) {
+        const QString indexes = indexesMatchTables(file);
+        if (!indexes.isEmpty()) {
+            BackupCheck failed;
+            failed.error = QStringLiteral("文件已损坏（") + indexes + QStringLiteral("）");
+            return failed;
+        }
     }
     return count(file);
 }
@@ -188,6 +243,9 @@ QString sqliteFileCopy(const QString& from, const QString& to, const BackupProgr
     File source(from, kReadWrite);
     if (!source.error().isEmpty())
         return source.error();
+    // The pages are read through memory-mapped file pages, not copied into
+    // the page cache first.
+    source.exec("PRAGMA mmap_size=4294967296");
     // One read transaction over the counts and every step of the copy: the
     // copy and the counts see the same state, however much is written
     // meanwhile.
@@ -225,7 +283,7 @@ BackupCheck backup(const QString& database, const QString& target, const BackupP
         if (progress)
             progress(0, 0); // the check of the copy: of no known length
         File written(part, kReadOnly);
-        copy = checkWhole(written);
+        copy = checkWhole(written, Depth::Pages);
         error = copy.ok() ? source.differenceFrom(copy) : copy.error;
     }
     if (error.isEmpty() && !QFile::rename(part, target))
@@ -244,7 +302,7 @@ BackupCheck inspect(const QString& file)
     File backup(file, kReadOnly);
     if (!backup.error().isEmpty())
         return failed(backup.error());
-    return checkWhole(backup);
+    return checkWhole(backup, Depth::PagesAndIndexes);
 }
 
 BackupCheck restore(const QString& database, const QString& backupFile,
@@ -297,7 +355,7 @@ BackupCheck restore(const QString& database, const QString& backupFile,
         }
         if (error.isEmpty()) {
             File stagedFile(staged, kReadOnly);
-            ready = checkWhole(stagedFile);
+            ready = checkWhole(stagedFile, Depth::PagesAndIndexes);
             error = ready.error;
         }
     }

@@ -7,7 +7,7 @@
 // Backups of the database file through SQLite's online backup: the copy is
 // read from one consistent state of the file while exam machines go on
 // writing (in WAL mode readers never hold up writers), and it is only called
-// done when PRAGMA integrity_check passes and every table holds the rows the
+// done when PRAGMA quick_check passes and every table holds the rows the
 // database held at that state.
 namespace FileBackup {
 
@@ -18,7 +18,8 @@ BackupCheck backup(const QString& database, const QString& target,
                    const BackupProgress& progress = {});
 
 // Checks a backup file without changing it: a database of this system,
-// integrity_check ok, its version and row counts.
+// quick_check ok, every index holding an entry for each row of its table,
+// its version and row counts.
 BackupCheck inspect(const QString& file);
 
 // Puts the backup `backup` in place of the database file `database`, all or

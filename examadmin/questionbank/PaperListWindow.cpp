@@ -1,10 +1,15 @@
 #include "examadmin/questionbank/PaperListWindow.h"
 
+#include "common/ui/FileDialogs.h"
+#include "common/util/Messages.h"
+#include "examadmin/exchange/QuestionExchange.h"
+#include "examadmin/exchange/daorushiti.h"
 #include "examadmin/questionbank/BankWidgets.h"
 #include "examadmin/questionbank/inputshiti.h"
 #include "examadmin/shell/AdminWindows.h"
 #include "examadmin/shell/PaperPrinting.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -29,12 +34,16 @@ void PaperListWindow::makeListAndCommands(const QList<GridColumn>& leading,
         *commands[i] = BankWidgets::command(
             QStringLiteral("Command%1").arg(i + 1).toLatin1().constData(), captions.value(i), this);
     Command4->setEnabled(PaperPrinting::available());
+    daochu = BankWidgets::command("daochu", QStringLiteral("导出试题(&E)..."), this);
+    daoru = BankWidgets::command("daoru", QStringLiteral("导入试题(&I)..."), this);
 
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command3, &QPushButton::clicked, this, &PaperListWindow::Command3_Click);
     connect(Command4, &QPushButton::clicked, this, &PaperListWindow::Command4_Click);
     connect(Command5, &QPushButton::clicked, this, &QWidget::close);
+    connect(daochu, &QPushButton::clicked, this, &PaperListWindow::daochu_Click);
+    connect(daoru, &QPushButton::clicked, this, &PaperListWindow::daoru_Click);
 }
 
 bool PaperListWindow::hasCurrent() const
@@ -60,4 +69,46 @@ void PaperListWindow::Command4_Click()
         return;
     PaperPrinting::open(m_papers->Fields(QStringLiteral("id")).toString(),
                         m_papers->Fields(QStringLiteral("shitimiaoshu")).toString());
+}
+
+void PaperListWindow::daochu_Click()
+{
+    if (!hasCurrent())
+        return;
+    const QString title = m_papers->Fields(QStringLiteral("shitimiaoshu")).toString();
+    QString path = FileDialogs::getSaveFileName(
+        this, QStringLiteral("导出试题"),
+        QStringLiteral("Moodle XML 试题文件 (*.xml);;GIFT 文本试题文件 (*.txt *.gift)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".xml");
+    const QuestionExchange::Exported done = QuestionExchange::exportPaper(
+        m_papers->Fields(QStringLiteral("id")).toString(), path, QuestionExchange::formatOf(path));
+    if (!done.problem.isEmpty()) {
+        Messages::show(QStringLiteral("文件 %1 无法写入：%2").arg(path, done.problem), QString(),
+                       Messages::Icon::Warning);
+        return;
+    }
+    QString text = QStringLiteral("已经把试卷“%1”的 %2 道试题导出到 %3。")
+                       .arg(title)
+                       .arg(done.questions)
+                       .arg(path);
+    if (done.picturesLeftOut > 0)
+        text += QStringLiteral("\nGIFT 是纯文本格式，不能带图片和文字格式：%1 张图片没有导出。"
+                               "要带图片，请导出为 Moodle XML（.xml）。")
+                    .arg(done.picturesLeftOut);
+    Messages::show(text);
+}
+
+void PaperListWindow::daoru_Click()
+{
+    if (!hasCurrent())
+        return;
+    daorushiti* import = AdminWindows::open<daorushiti>();
+    import->paper = {m_papers->Fields(QStringLiteral("id")).toString(),
+                     m_papers->Fields(QStringLiteral("shitimiaoshu")).toString(),
+                     m_papers->Fields(QStringLiteral("kaoshinianji")).toString(),
+                     m_papers->Fields(QStringLiteral("timukebie")).toString()};
+    import->MyConndb();
 }

@@ -22,6 +22,8 @@ public:
     QPushButton* Command3 = nullptr; // "输入当前考试项的题目"
     QPushButton* Command4 = nullptr; // paper printing
     QPushButton* Command5 = nullptr; // closes the window
+    QPushButton* daochu = nullptr;   // "导出试题(&E)...": the paper's questions to a file
+    QPushButton* daoru = nullptr;    // "导入试题(&I)...": questions from a file into the paper
 
     virtual void Command1_Click() = 0;
     virtual void Command2_Click() = 0;
@@ -31,15 +33,20 @@ public:
     // Paper printing for the list's current paper, when that window is part
     // of the program; nothing without a current paper.
     void Command4_Click();
+    // Writes the current paper's questions to a Moodle XML file (.xml) or a
+    // GIFT text, as the chosen name ends, and says how many went out.
+    void daochu_Click();
+    // The question import for the list's current paper.
+    void daoru_Click();
 
 protected:
     using QWidget::QWidget;
 
     // Makes the list and the five commands with their captions, in this
-    // order; Command4 stays disabled while paper printing is not part of the
-    // program. The list shows the window's leading columns, then the paper's
-    // grade, teacher, level, time written, subject, exam type and total,
-    // then the window's trailing columns.
+    // order, and the export and import commands; Command4 stays disabled while paper printing is
+    // not part of the program. The list shows the window's leading columns, then the paper's grade,
+    // teacher, level, time written, subject, exam type and total, then the window's trailing
+    // columns.
     void makeListAndCommands(const QList<GridColumn>& leading, const QList<GridColumn>& trailing,
                              const QStringList& captions);
     // True when the list shows a paper and one of its rows is current.

@@ -58,6 +58,8 @@ chaxunshitimulu::chaxunshitimulu(QWidget* parent) : PaperListWindow(parent)
     auto* commands = new QHBoxLayout;
     commands->addWidget(Command3);
     commands->addWidget(Command4);
+    commands->addWidget(daochu);
+    commands->addWidget(daoru);
     commands->addStretch(1);
     commands->addWidget(Command2);
     commands->addWidget(Command5);

@@ -85,6 +85,8 @@ inputshitimulu::inputshitimulu(QWidget* parent) : PaperListWindow(parent)
     commands->addWidget(Command5, 0, 2);
     commands->addWidget(Command3, 1, 0, 1, 3);
     commands->addWidget(Command4, 2, 0, 1, 3);
+    commands->addWidget(daochu, 3, 0);
+    commands->addWidget(daoru, 3, 1, 1, 2);
 
     auto* left = new QVBoxLayout;
     left->addLayout(fields);
@@ -115,6 +117,8 @@ inputshitimulu::inputshitimulu(QWidget* parent) : PaperListWindow(parent)
                         Command5,
                         Command3,
                         Command4,
+                        daochu,
+                        daoru,
                         DataGrid1};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);

@@ -3,6 +3,7 @@
 #include "common/db/DbError.h"
 #include "common/ui/DisplayFormat.h"
 #include "common/ui/FileDialogs.h"
+#include "common/ui/ImportPreview.h"
 #include "common/util/Messages.h"
 #include "examadmin/shell/AdminWindows.h"
 #include "examadmin/students/StudentFields.h"
@@ -20,17 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QTableWidget* previewTable(const char* name, QWidget* parent)
-{
-    auto* table = new QTableWidget(parent);
-    table->setObjectName(QString::fromLatin1(name));
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->verticalHeader()->setVisible(false);
-    table->horizontalHeader()->setStretchLastSection(true);
-    return table;
-}
 
 QString headingOf(const QString& column)
 {
@@ -94,8 +84,8 @@ daoruxuesheng::daoruxuesheng(QWidget* parent) : QWidget(parent)
         this);
     wenjian->setObjectName(QStringLiteral("wenjian"));
     wenjian->setWordWrap(true);
-    jieshou = previewTable("jieshou", this);
-    jujue = previewTable("jujue", this);
+    jieshou = ImportPreview::table("jieshou", this);
+    jujue = ImportPreview::table("jujue", this);
     tiaoguo = new QCheckBox(QStringLiteral("跳过不能导入的行"), this);
     tiaoguo->setObjectName(QStringLiteral("tiaoguo"));
     jindu = new QProgressBar(this);
@@ -107,27 +97,14 @@ daoruxuesheng::daoruxuesheng(QWidget* parent) : QWidget(parent)
     tuichu = new QPushButton(QStringLiteral("ESC退出"), this);
     tuichu->setObjectName(QStringLiteral("tuichu"));
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(xuanzewenjian);
-    top->addWidget(wenjian, 1);
-
-    auto framed = [this](const QString& caption, QWidget* content) {
-        auto* box = new QGroupBox(caption, this);
-        auto* l = new QVBoxLayout(box);
-        l->addWidget(content);
-        return box;
-    };
     auto* commands = new QHBoxLayout;
     commands->addWidget(tiaoguo);
     commands->addWidget(jindu, 1);
     commands->addWidget(daoru);
     commands->addWidget(tuichu);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(framed(QStringLiteral("将要导入的学生"), jieshou), 3);
-    layout->addWidget(framed(QStringLiteral("不能导入的行"), jujue), 2);
-    layout->addLayout(commands);
+    ImportPreview::layOut(this, nullptr, xuanzewenjian, wenjian, jieshou,
+                          QStringLiteral("将要导入的学生"), jujue, QStringLiteral("不能导入的行"),
+                          commands);
     resize(1000, 680);
 
     connect(xuanzewenjian, &QPushButton::clicked, this, &daoruxuesheng::xuanzewenjian_Click);

@@ -208,6 +208,9 @@ void tst_backup::damagedBackupRefusedBeforeAnythingChanges_data()
                                         << "损坏或不是数据库";
     QTest::newRow("a page overwritten") << "page"
                                         << "损坏";
+    // Pages and records sound, but an index lacks the entries of its rows.
+    QTest::newRow("an index that lost its entries") << "index"
+                                                    << "索引 ix_lost 与“试卷目录”的行数不符";
     QTest::newRow("another program's database") << "foreign"
                                                 << "不是本系统的数据库";
     QTest::newRow("a newer program's database") << "newer"
@@ -237,6 +240,18 @@ void tst_backup::damagedBackupRefusedBeforeAnythingChanges()
         file.seek(file.size() / 2 - 4096);
         file.write(QByteArray(8192, '\xA5'));
         file.close();
+    } else if (damage == QLatin1String("index")) {
+        // An index made empty, then declared whole: it should hold every
+        // paper, and holds none.
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        const char* sql = "CREATE INDEX ix_lost ON shitimulu(shitimiaoshu) WHERE 0;"
+                          "PRAGMA writable_schema=ON;"
+                          "UPDATE sqlite_master SET sql = 'CREATE INDEX ix_lost ON "
+                          "shitimulu(shitimiaoshu)' WHERE name = 'ix_lost';"
+                          "PRAGMA writable_schema=OFF;";
+        QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
     } else if (damage == QLatin1String("foreign") || damage == QLatin1String("newer")) {
         sqlite3* db = nullptr;
         QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
