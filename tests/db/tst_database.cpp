@@ -19,6 +19,11 @@
 #include <QSqlRecord>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <optional>
 #include <stdexcept>
 
@@ -54,6 +59,7 @@ private slots:
     void settingsFile_data();
     void settingsFile();
     void serverConnectionNamesItselfAndSaysWhatToCheck();
+    void encryptionRequiredOfAServerWithoutItIsRefused();
     void passwordFileMustBeTheOwnersAlone_data();
     void passwordFileMustBeTheOwnersAlone();
     void fileOnNetworkFileSystemKeepsRollbackJournal();
@@ -917,6 +923,52 @@ void tst_database::serverConnectionNamesItselfAndSaysWhatToCheck()
     nobody.port = 1; // no server listens there
     const QString unanswered = Db::openSharedServer(nobody);
     QVERIFY2(unanswered.contains(QStringLiteral("服务器没有应答")), qPrintable(unanswered));
+}
+
+void tst_database::encryptionRequiredOfAServerWithoutItIsRefused()
+{
+    // A server of its own on the loopback address: libpq applies sslmode to
+    // TCP connections only. The port: one the system has just found free.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(fd >= 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    QVERIFY(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+    QVERIFY(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0);
+    const int port = ntohs(address.sin_port);
+    ::close(fd);
+
+    QTemporaryDir folder;
+    QProcess start;
+    start.start(QStringLiteral(PG_PRIVATE_SCRIPT),
+                {QStringLiteral("start"), folder.path(), QStringLiteral("--fast"),
+                 QStringLiteral("--tcp"), QString::number(port)});
+    QVERIFY(start.waitForFinished(120000));
+    QVERIFY2(start.exitCode() == 0, start.readAllStandardError().constData());
+    const auto stop = qScopeGuard([&] {
+        QProcess::execute(QStringLiteral(PG_PRIVATE_SCRIPT),
+                          {QStringLiteral("stop"), folder.path()});
+    });
+
+    ConnectionSettings::Server tcp;
+    tcp.host = QStringLiteral("127.0.0.1");
+    tcp.port = port;
+    tcp.database = QStringLiteral("postgres");
+    tcp.user = QStringLiteral("exam");
+    tcp.passfile = folder.path() + QStringLiteral("/pgpass");
+    // Plain, the server takes the connection; encryption required, it is refused.
+    QCOMPARE(Db::openNamedServer(QStringLiteral("tcp"), tcp), QString());
+    Db::closeNamed(QStringLiteral("tcp"));
+    tcp.sslmode = QStringLiteral("require");
+    QString reason;
+    const QString log = logOf([&] {
+                            reason = Db::openNamedServer(QStringLiteral("tcp"), tcp);
+                        }).join(QLatin1Char('\n'));
+    QVERIFY2(reason.contains(QStringLiteral("服务器不支持加密")), qPrintable(reason));
+    QVERIFY2(reason.contains(QStringLiteral("127.0.0.1")), qPrintable(reason));
+    QVERIFY2(log.contains(QLatin1String("SSL")), qPrintable(log));
 }
 
 void tst_database::passwordFileMustBeTheOwnersAlone_data()

@@ -8,6 +8,8 @@
 
 #include "examadmin/exchange/QuestionExchange.h"
 
+#include <QElapsedTimer>
+
 using namespace BankFixture;
 using namespace ExchangeFixture;
 
@@ -31,8 +33,10 @@ private:
     void findPapers(const QString& window, const QString& number);
     // 考题管理 (the first menu) → 查询考题目录并录入试题; the window.
     QString openSearch(const QString& main);
-    // Types a path into the file dialog that has just opened.
-    void answerFileDialog(const QString& path);
+    // Types a path into the file dialog of that title that has just
+    // opened (a window other than `besides`, which may share the title).
+    void answerFileDialog(const QString& title, const QString& path,
+                          const QString& besides = QString());
     // Presses Enter on the message box that the program shows now.
     void confirmMessage();
 
@@ -72,13 +76,27 @@ void tst_exchange_e2e::findPapers(const QString& window, const QString& number)
     QThread::msleep(800);
 }
 
-void tst_exchange_e2e::answerFileDialog(const QString& path)
+void tst_exchange_e2e::answerFileDialog(const QString& title, const QString& path,
+                                        const QString& besides)
 {
     XvfbSession& x = m_programs.x();
-    QThread::msleep(1500);
-    x.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), path});
-    x.xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    QThread::msleep(1500);
+    QString dialog;
+    QElapsedTimer waited;
+    waited.start();
+    while (dialog.isEmpty() && waited.elapsed() < 30000) {
+        const QString ids =
+            x.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                       QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')});
+        for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (id != besides)
+                dialog = id;
+        if (dialog.isEmpty())
+            QThread::msleep(200);
+    }
+    QVERIFY2(!dialog.isEmpty(), qPrintable(m_programs.diagnosis(m_admin)));
+    QThread::msleep(300); // the dialog lists its folder before it takes keys
+    x.type(dialog, path);
+    x.key(dialog, QStringLiteral("Return"));
 }
 
 void tst_exchange_e2e::confirmMessage()
@@ -114,7 +132,7 @@ void tst_exchange_e2e::exportAndImportAPaper()
     findPapers(search, kFrom);
     const QString file = m_programs.path(QStringLiteral("期中数学.xml"));
     x.key(search, QStringLiteral("alt+e"));
-    answerFileDialog(file);
+    answerFileDialog(QStringLiteral("导出试题"), file);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file), 20000);
     confirmMessage();
 
@@ -129,7 +147,9 @@ void tst_exchange_e2e::exportAndImportAPaper()
     const QString import = waitFor(QStringLiteral("^导入试题$"));
     QVERIFY(!import.isEmpty());
     x.key(import, QStringLiteral("Return"));
-    answerFileDialog(file);
+    answerFileDialog(QStringLiteral("导入试题"), file, import);
+    // The preview lists the file's two questions before they are imported.
+    QThread::msleep(1500);
     x.focus(import);
     x.key(import, QStringLiteral("alt+i"));
 
