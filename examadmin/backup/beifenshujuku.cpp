@@ -33,17 +33,11 @@ beifenshujuku::beifenshujuku(QWidget* parent) : QWidget(parent)
     Command2 = new QPushButton(QStringLiteral("退出"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
 
-    auto* note =
-        new QLabel(QStringLiteral("备份时考试可以照常进行。备份文件以日期和时间命名，"
-                                  "备份完成前会检查文件是否完好、各类数据的记录数是否一致。"),
-                   this);
-    note->setObjectName(QStringLiteral("Label1"));
-    note->setWordWrap(true);
+    QLabel* note = AdminWindows::note(
+        this, QStringLiteral("备份时考试可以照常进行。备份文件以日期和时间命名，"
+                             "备份完成前会检查文件是否完好、各类数据的记录数是否一致。"));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
+    QHBoxLayout* buttons = AdminWindows::buttonRow({Command1, Command2});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);

@@ -62,18 +62,12 @@ huifushujuku::huifushujuku(QWidget* parent) : QWidget(parent)
     Command2 = new QPushButton(QStringLiteral("退出"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
 
-    auto* note =
-        new QLabel(QStringLiteral("恢复后，数据库的内容和备份时一样，备份之后录入的内容都不在了。"
-                                  "恢复前会先备份现在的数据库（种类为“恢复前”），"
-                                  "所以恢复也可以撤回。"),
-                   this);
-    note->setObjectName(QStringLiteral("Label1"));
-    note->setWordWrap(true);
+    QLabel* note = AdminWindows::note(
+        this, QStringLiteral("恢复后，数据库的内容和备份时一样，备份之后录入的内容都不在了。"
+                             "恢复前会先备份现在的数据库（种类为“恢复前”），"
+                             "所以恢复也可以撤回。"));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
+    QHBoxLayout* buttons = AdminWindows::buttonRow({Command1, Command2});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);

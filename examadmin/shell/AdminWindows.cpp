@@ -8,8 +8,11 @@
 #include "common/util/Messages.h"
 
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 
@@ -137,6 +140,23 @@ bool deleteCurrentRow(DataGrid* grid)
         return false;
     }
     return true;
+}
+
+QLabel* note(QWidget* window, const QString& text)
+{
+    auto* label = new QLabel(text, window);
+    label->setObjectName(QStringLiteral("Label1"));
+    label->setWordWrap(true);
+    return label;
+}
+
+QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    for (QPushButton* button : buttons)
+        row->addWidget(button);
+    return row;
 }
 
 } // namespace AdminWindows

@@ -7,6 +7,9 @@
 #include <functional>
 
 class DataGrid;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
 
 // The windows of examadmin other than the login. Each exists at most once:
 // opening it again brings the same window forward. They are owned by the
@@ -46,6 +49,11 @@ void makeWindow(QWidget* window, const std::function<void()>& closeCommand);
 // Enter (Return or the keypad's Enter) in each of the fields moves the
 // focus on as Tab does.
 void enterMovesFocus(std::initializer_list<QWidget*> fields);
+
+// A window's note under its fields (Label1, wrapped), and its row of
+// buttons at the right.
+QLabel* note(QWidget* window, const QString& text);
+QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons);
 
 // The "删除" of a window's list: asks "您确认删除当前纪录吗？" and deletes the
 // grid's current row; nothing happens on an empty list or without a current

@@ -86,17 +86,11 @@ xitongshezhiForm::xitongshezhiForm(QWidget* parent) : QWidget(parent)
     fields->addWidget(kaoshiquanping, int(rows.size()) + 1, 1);
     fields->setColumnStretch(1, 1);
 
-    auto* note =
-        new QLabel(QStringLiteral("说明：信息页地址空白时主窗口不显示信息页，也不访问网络；"
-                                  "地址的修改在下次启动程序时生效。"),
-                   this);
-    note->setObjectName(QStringLiteral("Label1"));
-    note->setWordWrap(true);
+    QLabel* note = AdminWindows::note(
+        this, QStringLiteral("说明：信息页地址空白时主窗口不显示信息页，也不访问网络；"
+                             "地址的修改在下次启动程序时生效。"));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
+    QHBoxLayout* buttons = AdminWindows::buttonRow({Command1, Command2});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);

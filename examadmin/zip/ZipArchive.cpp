@@ -83,6 +83,17 @@ bool put(zip_t* archive, const QString& name, const QByteArray& bytes, bool stor
                                     store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) == 0;
 }
 
+// Writes the archive out over its source; the bytes, or nothing when that
+// fails.
+QByteArray closedContents(zip_t* archive, zip_source_t* source)
+{
+    if (zip_close(archive) != 0) {
+        zip_discard(archive);
+        return {};
+    }
+    return contentsOf(source);
+}
+
 } // namespace
 
 ZipArchive::ZipArchive(const QByteArray& package) : m_package(package)
@@ -148,11 +159,7 @@ QByteArray ZipArchive::rewritten(const QHash<QString, QByteArray>& replaced) con
             return {};
         }
     }
-    if (zip_close(archive) != 0) {
-        zip_discard(archive);
-        return {};
-    }
-    return contentsOf(source.get());
+    return closedContents(archive, source.get());
 }
 
 QByteArray ZipArchive::make(const QList<QPair<QString, QByteArray>>& entries,
@@ -167,9 +174,5 @@ QByteArray ZipArchive::make(const QList<QPair<QString, QByteArray>>& entries,
             zip_discard(archive);
             return {};
         }
-    if (zip_close(archive) != 0) {
-        zip_discard(archive);
-        return {};
-    }
-    return contentsOf(source.get());
+    return closedContents(archive, source.get());
 }
