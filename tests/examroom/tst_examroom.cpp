@@ -3,10 +3,19 @@
 #include "TestDatabase.h"
 #include "examdesk/ExamFixture.h"
 
+#include "common/app/ProcessValues.h"
 #include "common/db/Executor.h"
+#include "common/util/Clock.h"
+#include "common/util/Messages.h"
 #include "examadmin/examroom/ExamRoomActions.h"
+#include "examadmin/examroom/kaoshijiankong.h"
 #include "examdesk/ExamAttempt.h"
 
+#include <QComboBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QtTest>
 
 using namespace ExamFixture;
@@ -21,6 +30,7 @@ private slots:
     void cleanup();
     void endedAttemptIsScoredLikeAHandIn();
     void actionsReachOnlyRunningAttemptsAndAreRecorded();
+    void monitorShowsTheRoomAndActsOnTheChosenAttempt();
 
 private:
     std::unique_ptr<ExamAttempt> started(const QString& student);
@@ -51,6 +61,8 @@ void tst_examroom::init()
 
 void tst_examroom::cleanup()
 {
+    Messages::stopRecording();
+    Clock::useRealClock();
     m_db.reset();
 }
 
@@ -140,6 +152,79 @@ void tst_examroom::actionsReachOnlyRunningAttemptsAndAreRecorded()
                         {done->attemptId()})
                  .toInt(),
              0);
+}
+
+void tst_examroom::monitorShowsTheRoomAndActsOnTheChosenAttempt()
+{
+    Db::exec(QStringLiteral("insert into banji (id, banjimingcheng) values ('b3', '3班')"));
+    auto running = started(QStringLiteral("s1"));
+    auto silent = started(QStringLiteral("s2"));
+    auto done = started(QStringLiteral("s3"));
+    addStudent(QStringLiteral("s4"), QStringLiteral("韩梅梅"));
+    QVERIFY(running && silent && done);
+    done->handIn({});
+    const QDateTime now = m_now.addSecs(10 * 60);
+    QVERIFY(running->followRoom(now));
+    Clock::setFixedTime(now);
+    ProcessValues::CurrentUserName = QStringLiteral("王老师");
+    Messages::startRecording();
+
+    kaoshijiankong w;
+    w.banji->setCurrentIndex(w.banji->findData(QStringLiteral("3班")));
+    QCOMPARE(w.shijuan->currentData().toString(), QStringLiteral("P1"));
+    auto stateOf = [&](const QString& student) {
+        for (int r = 0; r < w.liebiao->rowCount(); ++r)
+            if (w.liebiao->item(r, 0)->text() == student)
+                return w.liebiao->item(r, 9)->text();
+        return QString();
+    };
+    auto rowOf = [&](const QString& student) {
+        for (int r = 0; r < w.liebiao->rowCount(); ++r)
+            if (w.liebiao->item(r, 0)->text() == student)
+                return r;
+        return -1;
+    };
+    QCOMPARE(stateOf(QStringLiteral("s1")), QStringLiteral("考试中"));
+    QCOMPARE(stateOf(QStringLiteral("s2")), QStringLiteral("无响应"));
+    QCOMPARE(stateOf(QStringLiteral("s3")), QStringLiteral("已交卷"));
+    QCOMPARE(stateOf(QStringLiteral("s4")), QStringLiteral("未开始"));
+    QCOMPARE(w.liebiao->item(rowOf(QStringLiteral("s1")), 7)->text(), QStringLiteral("50"));
+
+    // Nothing to do for a student who has not started or has handed in.
+    w.liebiao->selectRow(rowOf(QStringLiteral("s4")));
+    QVERIFY(!w.yunxujixu->isEnabled() && !w.jieshukaoshi->isEnabled());
+    w.liebiao->selectRow(rowOf(QStringLiteral("s3")));
+    QVERIFY(!w.yanchangshijian->isEnabled());
+
+    // The silent machine's student may go on; the choice survives refreshes.
+    w.liebiao->selectRow(rowOf(QStringLiteral("s2")));
+    Messages::setNextAnswers({true});
+    QTest::mouseClick(w.yunxujixu, Qt::LeftButton);
+    QCOMPARE(stateOf(QStringLiteral("s2")), QStringLiteral("可继续"));
+    QCOMPARE(Db::scalar(QStringLiteral("select jixuxukeren from kaoshichengji where id=?"),
+                        {silent->attemptId()})
+                 .toString(),
+             QStringLiteral("王老师"));
+    w.refresh();
+    QCOMPARE(w.liebiao->currentRow(), rowOf(QStringLiteral("s2")));
+
+    // Ten more minutes for the running one, typed into the question.
+    w.liebiao->selectRow(rowOf(QStringLiteral("s1")));
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialog->setIntValue(10);
+        dialog->accept();
+    });
+    QTest::mouseClick(w.yanchangshijian, Qt::LeftButton);
+    QCOMPARE(w.liebiao->item(rowOf(QStringLiteral("s1")), 7)->text(), QStringLiteral("60（加10）"));
+
+    // Ended from the monitor: scored and shown with its total.
+    Messages::setNextAnswers({true});
+    QTest::mouseClick(w.jieshukaoshi, Qt::LeftButton);
+    QCOMPARE(stateOf(QStringLiteral("s1")), QStringLiteral("已交卷"));
+    QVERIFY(!w.liebiao->item(rowOf(QStringLiteral("s1")), 10)->text().isEmpty());
+    QVERIFY(w.zhuangtai->text().contains(QStringLiteral("共4人")));
 }
 
 QTEST_MAIN(tst_examroom)
