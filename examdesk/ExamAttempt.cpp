@@ -421,6 +421,7 @@ double ExamAttempt::handIn(const Answer& onScreen)
     const double total = SumFenShu();
     m_result->setField(QStringLiteral("KaoShichengJi"), total);
     m_result->setField(QStringLiteral("jiaojuanshijian"), Clock::GetServerTime());
+    m_result->setField(QStringLiteral("yidatishu"), answeredCount());
     m_result->Update();
     transaction.commit();
     m_handedIn = true;

@@ -61,7 +61,7 @@ QList<Attempt> read(const QString& paper, const QString& banji, double paperMinu
         a.started = at(5).toDateTime();
         a.lastHeard = at(6).toDateTime();
         a.position = at(7).toInt();
-        a.answered = at(8).toInt();
+        a.answered = at(8).isValid() ? at(8).toInt() : -1;
         a.extraMinutes = at(9).toDouble();
         if (a.started.isValid())
             a.minutesLeft = ExamTime::minutesLeft(a.started, paperMinutes, a.extraMinutes, now);

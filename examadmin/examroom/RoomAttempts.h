@@ -32,7 +32,7 @@ struct Attempt
     QDateTime started;
     QDateTime lastHeard;
     int position = 0;
-    int answered = 0;
+    int answered = -1; // -1: not known (an attempt from before the monitor)
     double extraMinutes = 0;
     double minutesLeft = 0;
     QVariant total; // once handed in

@@ -60,7 +60,7 @@ kaoshijiankong::kaoshijiankong(QWidget* parent) : QWidget(parent)
     banji = new QComboBox(this);
     banji->setObjectName(QStringLiteral("banji"));
     banji->setMinimumContentsLength(8);
-    shuaxin = button(QStringLiteral("刷新"), "shuaxin", this);
+    shuaxin = button(QStringLiteral("刷新(&R)"), "shuaxin", this);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("试卷："), this));
     top->addWidget(shijuan, 1);
@@ -80,9 +80,9 @@ kaoshijiankong::kaoshijiankong(QWidget* parent) : QWidget(parent)
 
     zhuangtai = new QLabel(this);
     zhuangtai->setObjectName(QStringLiteral("zhuangtai"));
-    yunxujixu = button(QStringLiteral("允许继续考试"), "yunxujixu", this);
-    yanchangshijian = button(QStringLiteral("延长时间"), "yanchangshijian", this);
-    jieshukaoshi = button(QStringLiteral("结束考试"), "jieshukaoshi", this);
+    yunxujixu = button(QStringLiteral("允许继续考试(&J)"), "yunxujixu", this);
+    yanchangshijian = button(QStringLiteral("延长时间(&T)"), "yanchangshijian", this);
+    jieshukaoshi = button(QStringLiteral("结束考试(&E)"), "jieshukaoshi", this);
     guanbi = button(QStringLiteral("关闭"), "guanbi", this);
 
     auto* layout = new QVBoxLayout(this);
@@ -101,7 +101,7 @@ kaoshijiankong::kaoshijiankong(QWidget* parent) : QWidget(parent)
     connect(yunxujixu, &QPushButton::clicked, this, &kaoshijiankong::allowResume);
     connect(yanchangshijian, &QPushButton::clicked, this, &kaoshijiankong::addMinutes);
     connect(jieshukaoshi, &QPushButton::clicked, this, &kaoshijiankong::endAttempt);
-    connect(liebiao, &QTableWidget::itemSelectionChanged, this, &kaoshijiankong::updateButtons);
+    connect(liebiao, &QTableWidget::currentCellChanged, this, &kaoshijiankong::updateButtons);
 
     fillPapers();
     fillClasses();
@@ -109,6 +109,8 @@ kaoshijiankong::kaoshijiankong(QWidget* parent) : QWidget(parent)
     connect(banji, &QComboBox::currentIndexChanged, this, &kaoshijiankong::refresh);
     refresh();
     refreshTimer->start();
+    // Up and Down move through the room at once.
+    liebiao->setFocus();
 }
 
 void kaoshijiankong::fillPapers()
@@ -175,7 +177,7 @@ void kaoshijiankong::showRows()
             a.machine,
             timeText(a.started),
             a.position > 0 && running ? QString::number(a.position) : QString(),
-            a.attemptId.isEmpty() ? QString() : QString::number(a.answered),
+            a.answered < 0 ? QString() : QString::number(a.answered),
             running
                 ? number(qMax(0.0, a.minutesLeft)) +
                       (a.extraMinutes > 0 ? QStringLiteral("（加%1）").arg(number(a.extraMinutes))
@@ -199,7 +201,7 @@ void kaoshijiankong::showRows()
     if (keepRow >= 0)
         liebiao->selectRow(keepRow);
     else
-        liebiao->clearSelection();
+        liebiao->setCurrentCell(-1, -1);
     liebiao->verticalScrollBar()->setValue(scroll);
     using S = RoomAttempts::State;
     zhuangtai->setText(QStringLiteral("共%1人：考试中%2，无响应%3，时间已到%4，可继续%5，"
@@ -216,10 +218,7 @@ void kaoshijiankong::showRows()
 
 const RoomAttempts::Attempt* kaoshijiankong::chosen() const
 {
-    const QList<QTableWidgetItem*> selected = liebiao->selectedItems();
-    if (selected.isEmpty())
-        return nullptr;
-    const int row = selected.first()->row();
+    const int row = liebiao->currentRow();
     return row >= 0 && row < m_shown.size() ? &m_shown.at(row) : nullptr;
 }
 

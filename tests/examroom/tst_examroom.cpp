@@ -92,6 +92,10 @@ void tst_examroom::endedAttemptIsScoredLikeAHandIn()
         }
     }
     const double total = handedIn->handIn({});
+    QCOMPARE(Db::scalar(QStringLiteral("select yidatishu from kaoshichengji where id=?"),
+                        {handedIn->attemptId()})
+                 .toInt(),
+             4);
     const std::optional<double> endedTotal =
         ExamRoomActions::endAttempt(ended->attemptId(), QStringLiteral("王老师"), m_now);
     QVERIFY(endedTotal);
