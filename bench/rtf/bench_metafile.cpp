@@ -126,19 +126,21 @@ int main(int argc, char** argv)
             continue;
         const QByteArray bytes = file.readAll();
         for (const auto format : {MetafilePlayer::Format::Wmf, MetafilePlayer::Format::Emf}) {
-            for (const QSize size : {QSize(160, 120), QSize()}) {
+            for (const QSize size : {QSize(160, 120), QSize(800, 600), QSize()}) {
                 // The first play, as the exam window meets the picture:
                 // fonts the text asks for are looked up then, and kept.
                 const double best = play(bytes, format, size);
                 ++plays;
                 if (best > slowest.ms)
-                    slowest = {best,
-                               QStringLiteral("%1 as %2%3")
-                                   .arg(QFileInfo(path).fileName(),
-                                        format == MetafilePlayer::Format::Wmf
-                                            ? QStringLiteral("wmf")
-                                            : QStringLiteral("emf"),
-                                        size.isValid() ? QStringLiteral(" (preview)") : QString())};
+                    slowest = {best, QStringLiteral("%1 as %2%3")
+                                         .arg(QFileInfo(path).fileName(),
+                                              format == MetafilePlayer::Format::Wmf
+                                                  ? QStringLiteral("wmf")
+                                                  : QStringLiteral("emf"),
+                                              size.isValid() ? QStringLiteral(" at %1x%2")
+                                                                   .arg(size.width())
+                                                                   .arg(size.height())
+                                                             : QString())};
             }
         }
     }
