@@ -198,7 +198,6 @@ ExamAttempt::Admission ExamAttempt::writeStart(const QDateTime& now)
     result->setField(QStringLiteral("zuihoulianxi"), now);
     result->setField(QStringLiteral("dangqiantimu"), 1);
     result->setField(QStringLiteral("yidatishu"), 0);
-    result->setField(QStringLiteral("jiashifenzhong"), 0);
     result->setField(QStringLiteral("jixuxukeren"), QString(QLatin1String("")));
     result->Update();
     // The id as written: a fresh one when another machine took the first.

@@ -7,7 +7,8 @@ namespace RoomAttempts {
 namespace {
 
 // The attempts by the paper's index; the students of a class who have none
-// follow, by the class's index.
+// follow, by the class's index, each looked up in the key of attempts
+// (which holds only rows with a paper, hence the paper's second condition).
 const QString kAttempts = QStringLiteral(
     "select k.id, k.studentid, s.Name as name, k.kaoshirenbanji as banji, k.jiqiming, "
     "k.kaoshishijian, k.zuihoulianxi, k.dangqiantimu, k.yidatishu, k.jiashifenzhong, "
@@ -17,7 +18,7 @@ const QString kOfClass = QStringLiteral(" and k.kaoshirenbanji = ?");
 const QString kNotStarted = QStringLiteral(
     " union all select null, s.id, s.Name, s.banji, null, null, null, null, null, null, null, "
     "null, null from student s where s.banji = ? and not exists (select 1 from kaoshichengji k "
-    "where k.studentid = s.id and k.shitimuluid = ?)");
+    "where k.studentid = s.id and k.shitimuluid = ? and k.shitimuluid <> '')");
 
 State stateOf(const Attempt& a, const QVariant& handedIn, const QString& allowedBy,
               const QDateTime& now)
