@@ -405,15 +405,13 @@ double ExamAttempt::handIn(const Answer& onScreen)
     Db::Transaction transaction;
     // A teacher may have ended the attempt from the room monitor: it was
     // handed in there, with the answers stored until then.
-    Db::exec(
-        QStringLiteral("update kaoshichengji set jiaojuanshijian = jiaojuanshijian where id=?"),
-        {m_attemptId});
-    const RecordsetPtr now = OpenRecordset(
-        QStringLiteral("select jiaojuanshijian, kaoshichengji from kaoshichengji where id=?"),
-        {m_attemptId});
-    if (now->RecordCount() > 0 && now->Fields(QStringLiteral("jiaojuanshijian")).isValid()) {
+    if (Db::scalar(QStringLiteral("select jiaojuanshijian from kaoshichengji where id=?") +
+                       Dialect::takingRows(Db::SharedConnection()),
+                   {m_attemptId})
+            .isValid()) {
         m_handedIn = true;
-        m_total = numberOr0(now->Fields(QStringLiteral("kaoshichengji")));
+        m_total = numberOr0(Db::scalar(
+            QStringLiteral("select kaoshichengji from kaoshichengji where id=?"), {m_attemptId}));
         return m_total;
     }
     saveIfChanged(onScreen);

@@ -60,7 +60,11 @@ PlainAttempt::PlainAttempt(const QString& databasePath)
         prepare("UPDATE kaoshijilu SET xuanze1=?, xuanze2=?, xuanze3=?, xuanze4=?, xuanze5=?, "
                 "xuanze6=?, wendatidaan=? WHERE id=?");
     m_updateScore = prepare("UPDATE kaoshijilu SET zongdefen=? WHERE id=?");
-    m_updateTotal = prepare("UPDATE kaoshichengji SET KaoShichengJi=? WHERE id=?");
+    // The hand-in stores the total, its time and how many questions hold
+    // an answer, after seeing that no teacher ended the attempt meanwhile.
+    m_updateTotal = prepare(
+        "UPDATE kaoshichengji SET KaoShichengJi=?, jiaojuanshijian=?, yidatishu=? WHERE id=?");
+    m_handedInAt = prepare("SELECT jiaojuanshijian FROM kaoshichengji WHERE id=?");
 }
 
 PlainAttempt::~PlainAttempt()
@@ -165,20 +169,38 @@ void PlainAttempt::store(int row, const std::array<int, 6>& ticks, const QString
 double PlainAttempt::handIn(int row, const std::array<int, 6>& ticks, const QString& text)
 {
     exec("BEGIN IMMEDIATE");
+    bindText(m_handedInAt, 1, m_resultId);
+    const bool endedElsewhere = sqlite3_step(m_handedInAt) == SQLITE_ROW &&
+                                sqlite3_column_type(m_handedInAt, 0) != SQLITE_NULL;
+    sqlite3_reset(m_handedInAt);
+    if (endedElsewhere) {
+        exec("ROLLBACK");
+        return 0;
+    }
     Row& current = m_rows.at(size_t(row));
     bindAnswer(ticks, text.toUtf8(), current.id);
     for (int i = 0; i < 6; ++i)
         current.ticks[size_t(i)] = ticks[size_t(i)];
     double total = 0;
+    int answered = 0;
     for (const Row& row : m_rows) {
         const double s = ExamAttempt::score(row.correct, row.ticks, row.perChoice, row.deduction);
         total += s;
+        for (const QVariant& tick : row.ticks)
+            if (tick.toInt() == 1) {
+                ++answered;
+                break;
+            }
         sqlite3_bind_double(m_updateScore, 1, s);
         bindText(m_updateScore, 2, row.id);
         step(m_updateScore);
     }
     sqlite3_bind_double(m_updateTotal, 1, total);
-    bindText(m_updateTotal, 2, m_resultId);
+    const QByteArray now =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    bindText(m_updateTotal, 2, now);
+    sqlite3_bind_int(m_updateTotal, 3, answered);
+    bindText(m_updateTotal, 4, m_resultId);
     step(m_updateTotal);
     exec("COMMIT");
     return total;

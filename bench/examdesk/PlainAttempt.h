@@ -63,6 +63,7 @@ private:
     sqlite3_stmt* m_updateAnswer = nullptr;
     sqlite3_stmt* m_updateScore = nullptr;
     sqlite3_stmt* m_updateTotal = nullptr;
+    sqlite3_stmt* m_handedInAt = nullptr;
     QByteArray m_resultId;
     std::vector<Row> m_rows;
 };

@@ -56,8 +56,9 @@ const QString kPaper = QStringLiteral("202603040800000001");
 
 struct Figures
 {
-    Timings start, attemptStart, admission, plainStart;
+    Timings start, attemptStart, admission, plainStart, resume;
     std::vector<double> startRatio, attemptStartRatio, startCpuRatio, attemptStartCpuRatio;
+    std::vector<double> resumeRatio, resumeCpuRatio;
     Timings firstFrame;
     Timings moves, movesPainted, show;
     Timings store, plainStore;
@@ -88,33 +89,53 @@ void runRound(const Plan& plan, int round, PlainAttempt& plain, Figures& f)
     ExamAttempt bare;
 
     Stopwatch ours, mine, admission, theirs;
-    inTurn(round, {[&] {
-                       ours.restart();
-                       if (!w->MyConndb())
-                           qFatal("the exam window refused the student: %s",
-                                  qPrintable(Messages::recorded().join(QLatin1Char('|'))));
-                       ours = Stopwatch(ours);
-                       if (counted)
-                           f.start.add(ours);
-                   },
-                   [&] {
-                       admission.restart();
-                       if (bare.admit(DeskBenchPaper::studentNumber(3 * round + 1), kPaper) !=
-                           ExamAttempt::Admission::Admitted)
-                           qFatal("the attempt class refused the student");
-                       if (counted)
-                           f.admission.add(admission);
-                       mine.restart();
-                       bare.start(QDateTime::currentDateTime());
-                       if (counted)
-                           f.attemptStart.add(mine);
-                   },
-                   [&] {
-                       theirs.restart();
-                       plain.start(DeskBenchPaper::studentNumber(3 * round + 2), kPaper);
-                       if (counted)
-                           f.plainStart.add(theirs);
-                   }});
+    inTurn(round,
+           {[&] {
+                ours.restart();
+                if (!w->MyConndb())
+                    qFatal("the exam window refused the student: %s",
+                           qPrintable(Messages::recorded().join(QLatin1Char('|'))));
+                ours = Stopwatch(ours);
+                if (counted)
+                    f.start.add(ours);
+            },
+            [&] {
+                admission.restart();
+                if (bare.admit(DeskBenchPaper::studentNumber(3 * round + 1), kPaper) !=
+                    ExamAttempt::Admission::Admitted)
+                    qFatal("the attempt class refused the student");
+                if (counted)
+                    f.admission.add(admission);
+                mine.restart();
+                bare.start(QDateTime::currentDateTime());
+                if (counted)
+                    f.attemptStart.add(mine);
+                // The same attempt taken up again after a breakdown,
+                // once a teacher allowed it: admission and start.
+                Db::exec(
+                    QStringLiteral("update kaoshichengji set jixuxukeren = 'bench' where id = ?"),
+                    {bare.attemptId()});
+                ExamAttempt again;
+                Stopwatch resumed;
+                if (again.admit(DeskBenchPaper::studentNumber(3 * round + 1), kPaper) !=
+                        ExamAttempt::Admission::Admitted ||
+                    again.start(QDateTime::currentDateTime()) != ExamAttempt::Admission::Admitted ||
+                    again.questionCount() != kQuestions)
+                    qFatal("the attempt did not go on");
+                if (counted) {
+                    f.resume.add(resumed);
+                    const double startWall = f.admission.wall.back() + f.attemptStart.wall.back();
+                    const double startCpu = f.admission.cpu.back() + f.attemptStart.cpu.back();
+                    f.resumeRatio.push_back(f.resume.wall.back() / startWall);
+                    f.resumeCpuRatio.push_back(f.resume.cpu.back() / startCpu);
+                }
+            },
+            [&] {
+                theirs.restart();
+                plain.start(DeskBenchPaper::studentNumber(3 * round + 2), kPaper);
+                if (counted)
+                    f.plainStart.add(theirs);
+            }});
     if (w->attempt().questionCount() != kQuestions || bare.questionCount() != kQuestions ||
         plain.rowCount() != kQuestions)
         qFatal("the attempts hold %d, %d and %d answer rows", w->attempt().questionCount(),
@@ -233,6 +254,8 @@ void report(const Figures& f)
     ratio("exam window / plain", f.startRatio, f.startCpuRatio, false);
     ratio("ExamAttempt::start / plain", f.attemptStartRatio, f.attemptStartCpuRatio, true);
     line("then showing and painting the window", f.firstFrame);
+    line("attempt class: going on after a breakdown", f.resume);
+    ratio("going on / admission and start", f.resumeRatio, f.resumeCpuRatio, true);
 
     std::printf("  move, store the answer and show the next question (%zu moves):\n",
                 f.moves.wall.size());

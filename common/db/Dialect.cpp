@@ -61,6 +61,11 @@ QString insertIdGuard(const QSqlDatabase& db)
                                           : QString();
 }
 
+QString takingRows(const QSqlDatabase& db)
+{
+    return engineOf(db) == Engine::Server ? QStringLiteral(" FOR UPDATE") : QString();
+}
+
 void lockSchemaChanges(const QSqlDatabase& db)
 {
     // The file: BEGIN IMMEDIATE already made the caller the only writer.

@@ -47,6 +47,12 @@ QString insertIdGuard(const QSqlDatabase& db);
 
 // Holds off every other program that creates or migrates the schema of this
 // database until the caller's transaction ends. Call inside a transaction.
+// What ends a select that also takes its rows for the transaction, so that
+// another machine's transaction on them waits: " FOR UPDATE" on the server;
+// nothing on the file, where BEGIN IMMEDIATE already made the caller the
+// only writer.
+QString takingRows(const QSqlDatabase& db);
+
 void lockSchemaChanges(const QSqlDatabase& db);
 
 // For a connection whose statements all find rows by their keys (an exam

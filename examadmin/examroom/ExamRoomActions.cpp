@@ -1,6 +1,7 @@
 #include "examadmin/examroom/ExamRoomActions.h"
 
 #include "common/db/Database.h"
+#include "common/db/Dialect.h"
 #include "common/db/Recordset.h"
 #include "common/exam/AttemptScoring.h"
 #include "common/util/NewId.h"
@@ -12,12 +13,10 @@ namespace {
 // still running (started and not handed in).
 bool takeRunning(const QString& attemptId)
 {
-    Db::exec(
-        QStringLiteral("update kaoshichengji set jiaojuanshijian = jiaojuanshijian where id=?"),
-        {attemptId});
     const RecordsetPtr row = OpenRecordset(
         QStringLiteral(
-            "select jiaojuanshijian from kaoshichengji where id=? and shitimuluid <> ''"),
+            "select jiaojuanshijian from kaoshichengji where id=? and shitimuluid <> ''") +
+            Dialect::takingRows(Db::SharedConnection()),
         {attemptId});
     return row->RecordCount() > 0 && !row->Fields(QStringLiteral("jiaojuanshijian")).isValid();
 }
