@@ -133,6 +133,9 @@ xitongshezhiForm::xitongshezhiForm(QWidget* parent) : QWidget(parent)
     layout->addWidget(note);
     layout->addLayout(buttons);
     setMinimumWidth(520);
+    // Its full size before it is first shown, so that it is placed whole on
+    // the screen rather than for an empty window that grows downwards.
+    adjustSize();
 
     connect(Command1, &QPushButton::clicked, this, &xitongshezhiForm::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &xitongshezhiForm::Command2_Click);
