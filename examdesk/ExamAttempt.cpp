@@ -3,7 +3,10 @@
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
 #include "common/db/Dialect.h"
+#include "common/util/Clock.h"
 #include "common/util/NewId.h"
+
+#include <QSysInfo>
 
 #include <array>
 
@@ -18,6 +21,9 @@ const QString kTick = QStringLiteral("xuanze%1");
 // What the admission reads.
 const QString kHasSat =
     QStringLiteral("select count(*) from kaoshichengji where studentid=? and shitimuluid=?");
+const QString kAttemptOf = QStringLiteral("select id, jiaojuanshijian, jixuxukeren from "
+                                          "kaoshichengji where studentid=? and shitimuluid=?");
+const QString kResultRow = QStringLiteral("select * from kaoshichengji where id=?");
 const QString kPaper = QStringLiteral("select * from shitimulu where id=?");
 const QString kStudent = QStringLiteral("select * from student where id=?");
 const QString kMembers =
@@ -85,7 +91,7 @@ void ExamAttempt::prepareConnection()
     // No student or paper has an empty number.
     const QString none;
     step([&] {
-        Db::scalar(kHasSat, {none, none});
+        OpenRecordset(kAttemptOf, {none, none});
         OpenRecordset(kPaper, {none});
         OpenRecordset(kStudent, {none});
         OpenRecordset(kMembers, {none});
@@ -105,10 +111,17 @@ ExamAttempt::Admission ExamAttempt::admit(const QString& studentNumber, const QS
 {
     m_studentNumber = studentNumber;
     m_paperNumber = paperNumber;
-    // Any earlier attempt at the paper blocks, whatever its state; results
-    // entered by hand have an empty paper and block nothing.
-    if (hasSat())
-        return Admission::AlreadySat;
+    // Any earlier attempt at the paper blocks, whatever its state, unless a
+    // teacher allowed it to go on; results entered by hand have an empty
+    // paper and block nothing.
+    m_resumeId.clear();
+    const RecordsetPtr earlier = OpenRecordset(kAttemptOf, {studentNumber, paperNumber});
+    if (earlier->RecordCount() > 0) {
+        if (earlier->Fields(QStringLiteral("jiaojuanshijian")).isValid() ||
+            earlier->Fields(QStringLiteral("jixuxukeren")).toString().isEmpty())
+            return Admission::AlreadySat;
+        m_resumeId = earlier->Fields(QStringLiteral("id")).toString();
+    }
     m_paper = OpenRecordset(kPaper, {paperNumber});
     if (m_paper->RecordCount() == 0)
         return Admission::PaperDeleted;
@@ -131,7 +144,7 @@ ExamAttempt::Admission ExamAttempt::start(const QDateTime& now)
 {
     for (int round = 1;; ++round) {
         try {
-            return writeStart(now);
+            return isResume() ? resume(now) : writeStart(now);
         } catch (const DbError& e) {
             // Machines of a room starting in the same second draw ids of the
             // same second; on the server two such starts can wait for each
@@ -180,6 +193,12 @@ ExamAttempt::Admission ExamAttempt::writeStart(const QDateTime& now)
     result->setField(QStringLiteral("kaoshishijian"), now);
     result->setField(QStringLiteral("kaoshishuoming"), QString(QLatin1String("")));
     result->setField(QStringLiteral("shifoupingjuan"), QStringLiteral("否"));
+    result->setField(QStringLiteral("jiqiming"), machineName());
+    result->setField(QStringLiteral("zuihoulianxi"), now);
+    result->setField(QStringLiteral("dangqiantimu"), 1);
+    result->setField(QStringLiteral("yidatishu"), 0);
+    result->setField(QStringLiteral("jiashifenzhong"), 0);
+    result->setField(QStringLiteral("jixuxukeren"), QString(QLatin1String("")));
     result->Update();
     // The id as written: a fresh one when another machine took the first.
     m_attemptId = result->Fields(QStringLiteral("id")).toString();
@@ -234,7 +253,104 @@ ExamAttempt::Admission ExamAttempt::writeStart(const QDateTime& now)
     m_columns = AnswerColumns(*m_answers);
     if (m_answers->RecordCount() > 0)
         m_answers->MoveFirst();
+    m_startedAt = now;
+    m_reportedAt = now;
+    m_extraMinutes = 0;
     return Admission::Admitted;
+}
+
+ExamAttempt::Admission ExamAttempt::resume(const QDateTime& now)
+{
+    Db::Transaction transaction;
+    // The row is taken before it is read: a second machine going on with the
+    // same permission waits here, and then finds it used.
+    Db::exec(QStringLiteral("update kaoshichengji set jixuxukeren = jixuxukeren where id=?"),
+             {m_resumeId});
+    RecordsetPtr result = OpenRecordset(kResultRow, {m_resumeId});
+    if (result->RecordCount() == 0 || result->Fields(QStringLiteral("jiaojuanshijian")).isValid() ||
+        result->Fields(QStringLiteral("jixuxukeren")).toString().isEmpty())
+        return Admission::AlreadySat;
+    const QString allowedBy = result->Fields(QStringLiteral("jixuxukeren")).toString();
+    result->setWritesById(true);
+    result->setField(QStringLiteral("jixuxukeren"), QString(QLatin1String("")));
+    result->setField(QStringLiteral("jiqiming"), machineName());
+    result->setField(QStringLiteral("zuihoulianxi"), now);
+    result->Update();
+    Db::exec(QStringLiteral("insert into kaoshicaozuo (id, kaoshiID, caozuo, caozuoren, "
+                            "caozuoshijian, shuoming) values (?, ?, ?, ?, ?, ?)"),
+             {NewId(), m_resumeId, QStringLiteral("继续考试"), allowedBy, now,
+              QStringLiteral("在%1上继续").arg(machineName())});
+    RecordsetPtr answers = OpenRecordset(
+        QStringLiteral("select * from kaoshijilu where kaoshiID=? order by paixu, shitiid"),
+        {m_resumeId});
+    answers->setWritesById(true);
+    transaction.commit();
+
+    m_result = result;
+    m_answers = answers;
+    m_columns = AnswerColumns(*m_answers);
+    m_attemptId = m_resumeId;
+    m_startedAt = result->Fields(QStringLiteral("kaoshishijian")).toDateTime();
+    m_extraMinutes = numberOr0(result->Fields(QStringLiteral("jiashifenzhong")));
+    m_reportedAt = now;
+    // On the question the machine last reported.
+    if (m_answers->RecordCount() > 0) {
+        m_answers->MoveFirst();
+        const int at = int(numberOr0(result->Fields(QStringLiteral("dangqiantimu"))));
+        for (int i = 1; i < at && i < m_answers->RecordCount(); ++i)
+            m_answers->MoveNext();
+    }
+    return Admission::Admitted;
+}
+
+QString ExamAttempt::machineName()
+{
+    return QSysInfo::machineHostName();
+}
+
+int ExamAttempt::answeredCount() const
+{
+    if (!m_answers)
+        return 0;
+    int answered = 0;
+    for (int row = 0; row < m_answers->RecordCount(); ++row) {
+        bool any = !m_answers->valueAt(row, m_columns.text).toString().isEmpty();
+        for (size_t i = 0; i < 6 && !any; ++i)
+            any = isOne(m_answers->valueAt(row, m_columns.ticks[i]));
+        answered += any ? 1 : 0;
+    }
+    return answered;
+}
+
+bool ExamAttempt::followRoom(const QDateTime& now, bool reportNow)
+{
+    if (m_attemptId.isEmpty() || m_handedIn)
+        return !m_handedIn;
+    if (reportNow && (!m_reportedAt.isValid() || m_reportedAt.secsTo(now) >= reportEverySeconds))
+        report(now);
+    const RecordsetPtr row = OpenRecordset(
+        QStringLiteral(
+            "select jiashifenzhong, jiaojuanshijian, kaoshichengji from kaoshichengji where id=?"),
+        {m_attemptId});
+    if (row->RecordCount() == 0)
+        return true;
+    m_extraMinutes = numberOr0(row->Fields(QStringLiteral("jiashifenzhong")));
+    if (!row->Fields(QStringLiteral("jiaojuanshijian")).isValid())
+        return true;
+    // A teacher ended the attempt: it was scored there.
+    m_handedIn = true;
+    m_total = numberOr0(row->Fields(QStringLiteral("kaoshichengji")));
+    return false;
+}
+
+void ExamAttempt::report(const QDateTime& now)
+{
+    const int position =
+        m_answers && !m_answers->isBOF() && !m_answers->isEOF() ? m_answers->position() + 1 : 0;
+    Db::exec(QStringLiteral("update kaoshichengji set zuihoulianxi=?, dangqiantimu=?, "
+                            "yidatishu=? where id=? and jiaojuanshijian is null"),
+             {now, position, answeredCount(), m_attemptId});
+    m_reportedAt = now;
 }
 
 ExamAttempt::AnswerColumns::AnswerColumns(const Recordset& rows)
@@ -328,9 +444,23 @@ double ExamAttempt::handIn(const Answer& onScreen)
     if (m_handedIn)
         return m_total;
     Db::Transaction transaction;
+    // A teacher may have ended the attempt from the room monitor: it was
+    // handed in there, with the answers stored until then.
+    Db::exec(
+        QStringLiteral("update kaoshichengji set jiaojuanshijian = jiaojuanshijian where id=?"),
+        {m_attemptId});
+    const RecordsetPtr now = OpenRecordset(
+        QStringLiteral("select jiaojuanshijian, kaoshichengji from kaoshichengji where id=?"),
+        {m_attemptId});
+    if (now->RecordCount() > 0 && now->Fields(QStringLiteral("jiaojuanshijian")).isValid()) {
+        m_handedIn = true;
+        m_total = numberOr0(now->Fields(QStringLiteral("kaoshichengji")));
+        return m_total;
+    }
     saveIfChanged(onScreen);
     const double total = SumFenShu();
     m_result->setField(QStringLiteral("KaoShichengJi"), total);
+    m_result->setField(QStringLiteral("jiaojuanshijian"), Clock::GetServerTime());
     m_result->Update();
     transaction.commit();
     m_handedIn = true;

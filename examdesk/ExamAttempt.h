@@ -48,8 +48,11 @@ public:
     static RecordsetPtr openQuestion(const QVariant& questionId);
 
     // The checks, in their order; nothing is written. After Admitted, paper()
-    // and student() hold the rows found.
+    // and student() hold the rows found. An attempt at the paper blocks the
+    // student, unless it was not handed in and a teacher allowed it to go
+    // on: then the student is admitted to that attempt (isResume()).
     Admission admit(const QString& studentNumber, const QString& paperNumber);
+    bool isResume() const { return !m_resumeId.isEmpty(); }
 
     Recordset& paper() const { return *m_paper; }
     Recordset& student() const { return *m_student; }
@@ -59,9 +62,32 @@ public:
     // first question. A second machine that admitted the same student at
     // the same moment meets the database's key on student and paper: it
     // gets AlreadySat and writes nothing.
+    // An attempt allowed to go on is taken up instead: the teacher's
+    // permission is used (and recorded) in one transaction with marking the
+    // attempt as this machine's, and its answer rows are read back in the
+    // paper's order; nothing else is written. A permission that another
+    // machine used first gives AlreadySat.
     Admission start(const QDateTime& now);
 
     QString attemptId() const { return m_attemptId; }
+    // When the attempt began (the first start's time, also after a resume)
+    // and the minutes a teacher added to it.
+    QDateTime startedAt() const { return m_startedAt; }
+    double extraMinutes() const { return m_extraMinutes; }
+
+    // One look at the attempt's row, made by every tick of the clock: the
+    // minutes added since, and whether a teacher ended the attempt. Every
+    // `reportEvery` the machine also reports that it is alive, on which
+    // question it stands and how many questions hold an answer (unless
+    // `report` is false: once time is up there is nothing new to tell).
+    // False when the attempt was handed in elsewhere.
+    static constexpr int reportEverySeconds = 15;
+    bool followRoom(const QDateTime& now, bool reportNow = true);
+    // The number of answer rows holding a tick or a written answer.
+    int answeredCount() const;
+
+    // The name the room monitor shows for this machine.
+    static QString machineName();
     Recordset& AnswerRows() const { return *m_answers; }
     int questionCount() const { return m_answers ? m_answers->RecordCount() : 0; }
 
@@ -86,8 +112,8 @@ public:
                         const QVariant& deduction);
 
     // Stores the answer on screen, scores the attempt and writes the total
-    // into the result row, all in one transaction; runs once, later calls
-    // give the same total without writing.
+    // and the hand-in time into the result row, all in one transaction;
+    // runs once, later calls give the same total without writing.
     double handIn(const Answer& onScreen);
     bool isHandedIn() const { return m_handedIn; }
 
@@ -110,6 +136,8 @@ private:
 
     bool hasSat() const;
     Admission writeStart(const QDateTime& now);
+    Admission resume(const QDateTime& now);
+    void report(const QDateTime& now);
 
     QString m_studentNumber;
     QString m_paperNumber;
@@ -120,6 +148,10 @@ private:
     RecordsetPtr m_answers;
     AnswerColumns m_columns;
     QString m_attemptId;
+    QString m_resumeId; // the attempt a teacher allowed to go on
+    QDateTime m_startedAt;
+    QDateTime m_reportedAt;
+    double m_extraMinutes = 0;
     bool m_handedIn = false;
     double m_total = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "common/app/MsgForm.h"
 #include "common/app/ProcessValues.h"
+#include "common/db/DbError.h"
 #include "common/ui/RichTextField.h"
 #include "common/ui/SoundControls.h"
 #include "common/util/Clock.h"
@@ -65,8 +66,18 @@ qint64 kaoshi::elapsedMinutes(const QDateTime& a, const QDateTime& b)
 
 double kaoshi::remainingMinutes() const
 {
-    return NumberText::read(kaoshishijian->text()) -
+    return NumberText::read(kaoshishijian->text()) + m_attempt.extraMinutes() -
            double(elapsedMinutes(StartTime, Clock::GetServerTime()));
+}
+
+void kaoshi::showTimes()
+{
+    // The attempt's own end: its start, its length and the minutes a
+    // teacher added, also when it goes on after a breakdown.
+    EndTime = StartTime.addSecs(
+        qint64((NumberText::read(kaoshishijian->text()) + m_attempt.extraMinutes()) * 60));
+    jieshushijian1->setText(timeText(EndTime));
+    shengyushijian->setText(plainNumber(remainingMinutes()));
 }
 
 bool kaoshi::load()
@@ -98,11 +109,9 @@ bool kaoshi::MyConndb()
     Recordset& paper = m_attempt.paper();
     const QVariant minutes = paper.Fields(QStringLiteral("kaoshishijian"));
     kaoshishijian->setText(minutes.isValid() ? plainNumber(minutes.toDouble()) : QString());
-    shengyushijian->setText(plainNumber(remainingMinutes()));
     CurrentTime = Clock::GetServerTime();
     dangqianshijian1->setText(timeText(CurrentTime));
-    EndTime = Clock::GetServerTime().addSecs(qint64(NumberText::read(kaoshishijian->text()) * 60));
-    jieshushijian1->setText(timeText(EndTime));
+    showTimes();
     shitimiaoshu->setText(paper.Fields(QStringLiteral("shitimiaoshu")).toString());
     kebie->setText(paper.Fields(QStringLiteral("timukebie")).toString());
     kaoshileixing->setText(paper.Fields(QStringLiteral("kaoshileixing")).toString());
@@ -127,8 +136,15 @@ bool kaoshi::MyConndb()
         return false;
     }
     kaoshiID->setText(m_attempt.attemptId());
+    StartTime = m_attempt.startedAt();
+    kaishishijian1->setText(timeText(StartTime));
+    showTimes();
     Timer1->start();
     MyShowData();
+    // An attempt that goes on after its end is handed in at once, with the
+    // answers it stored before.
+    if (m_attempt.isResume() && remainingMinutes() <= 0)
+        QTimer::singleShot(0, this, &QWidget::close);
     return true;
 }
 
@@ -279,8 +295,18 @@ void kaoshi::Timer1_Timer()
         return;
     CurrentTime = Clock::GetServerTime();
     dangqianshijian1->setText(timeText(CurrentTime));
+    // What the room changed: minutes added, or the attempt ended by a
+    // teacher. A look the database cannot answer is taken again next tick.
+    try {
+        if (!m_attempt.followRoom(CurrentTime, !m_timeUp)) {
+            showResult(m_attempt.handIn(answerOnScreen()));
+            close();
+            return;
+        }
+    } catch (const DbError&) {
+    }
+    showTimes();
     const double remaining = remainingMinutes();
-    shengyushijian->setText(plainNumber(remaining));
     // A safety copy of the answer on screen, so that a machine that dies
     // loses at most the last few seconds of typing.
     if (!m_timeUp)
@@ -315,9 +341,15 @@ void kaoshi::closeEvent(QCloseEvent* event)
     m_closing = true;
     Timer1->stop();
     sound->leaveQuestion();
-    const double total = m_attempt.handIn(answerOnScreen());
+    showResult(m_attempt.handIn(answerOnScreen()));
+    event->accept();
+}
+
+void kaoshi::showResult(double total)
+{
+    m_closing = true;
+    Timer1->stop();
     m_result = new showchengji(ExamAttempt::resultText(total));
     m_result->setAttribute(Qt::WA_DeleteOnClose);
     m_result->show();
-    event->accept();
 }

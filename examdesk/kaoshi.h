@@ -106,6 +106,8 @@ private:
     void installKeyHandling();
     void move(int direction);
     double remainingMinutes() const;
+    void showTimes();
+    void showResult(double total);
     static QString timeText(const QDateTime& time);
 
     ExamAttempt m_attempt;

@@ -124,10 +124,36 @@ void indexQuestionList(const QSqlDatabase& db)
                                 "shitimiaoshu, nianji, ceshizhishidian, kebie)"));
 }
 
+// Version 5: the exam room. A result row learns its machine, when it was
+// last heard of, its question and answers so far, its hand-in time, its
+// extra minutes and a teacher's permission to go on; teachers' actions on
+// attempts get a table. Every attempt already in the database counts as
+// handed in at its start: none of them can be taken up again.
+void examRoom(const QSqlDatabase& db)
+{
+    const Dialect::Engine engine = Dialect::engineOf(db);
+    const QSqlRecord existing = db.record(QStringLiteral("kaoshichengji"));
+    for (const Schema::Table& table : Schema::tables()) {
+        if (table.name == QLatin1String("kaoshichengji")) {
+            for (const Schema::Column& col : table.columns)
+                if (!existing.contains(col.name))
+                    Db::exec(db, QStringLiteral("ALTER TABLE kaoshichengji ADD COLUMN ") +
+                                     col.name + QLatin1Char(' ') +
+                                     Dialect::columnType(engine, col.kind));
+        } else if (table.name == QLatin1String("kaoshicaozuo") &&
+                   !db.tables().contains(table.name, Qt::CaseInsensitive)) {
+            Db::exec(db, createTableSql(db, table, table.name));
+            createIndexes(db, table);
+        }
+    }
+    Db::exec(db, QStringLiteral("UPDATE kaoshichengji SET jiaojuanshijian = kaoshishijian WHERE "
+                                "jiaojuanshijian IS NULL"));
+}
+
 const QList<std::function<void(const QSqlDatabase&)>>& steps()
 {
     static const QList<std::function<void(const QSqlDatabase&)>> all{
-        createEverything, rowVersionsAndOneAttempt, indexResultTimes, indexQuestionList};
+        createEverything, rowVersionsAndOneAttempt, indexResultTimes, indexQuestionList, examRoom};
     return all;
 }
 

@@ -95,8 +95,26 @@ Table kaoshichengji()
              c("kaoshizhixingdanwei", K::Text), c("kaoshichengjipaiming", K::Number),
              c("kaoshichengji", K::Number), c("kaoshirennianji", K::Text),
              c("kaoshirenbanji", K::Text), c("kaoshishijian", K::DateTime),
-             c("kaoshishuoming", K::Text), c("shifoupingjuan", K::Text)},
+             c("kaoshishuoming", K::Text), c("shifoupingjuan", K::Text),
+             // The exam room's view of an attempt: the machine it runs on,
+             // when that machine last reported and on which question, how
+             // many questions hold an answer, when it was handed in, the
+             // minutes a teacher added, and who allowed it to go on after a
+             // breakdown (empty once that permission is used).
+             c("jiqiming", K::Text), c("zuihoulianxi", K::DateTime), c("dangqiantimu", K::Number),
+             c("yidatishu", K::Number), c("jiaojuanshijian", K::DateTime),
+             c("jiashifenzhong", K::Number), c("jixuxukeren", K::Text)},
             names({"studentid", "shitimuluid"})};
+}
+
+// What teachers did to attempts in the exam room: allowed one to go on,
+// added minutes, ended it; and when a machine went on with an attempt.
+Table kaoshicaozuo()
+{
+    return {QStringLiteral("kaoshicaozuo"),
+            {c("id", K::Text), c("kaoshiID", K::Text), c("caozuo", K::Text),
+             c("caozuoren", K::Text), c("caozuoshijian", K::DateTime), c("shuoming", K::Text)},
+            names({"kaoshiID"})};
 }
 
 Table kaoshijilu()
@@ -219,6 +237,7 @@ const QList<Table>& tables()
             sucai(),
             kaoshichengji(),
             kaoshijilu(),
+            kaoshicaozuo(),
             student(),
             pingyu(),
             jiangfa(),

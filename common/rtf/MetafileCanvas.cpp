@@ -1,5 +1,7 @@
 #include "MetafileCanvas.h"
 
+#include "PathClipping.h"
+
 #include <QtMath>
 
 namespace {
@@ -10,6 +12,17 @@ constexpr int maxClipPathElements = 10000;
 // Above this many dashes along a stroke, a dashed pen draws solid: the
 // dashes could not be told apart, and stroking them would take long.
 constexpr qreal maxDashes = 20000;
+// Paths reaching further than this many pixels beyond the image are cut
+// before they are painted.
+constexpr qreal farBeyond = 8192;
+// The painting budget: this many times the image's pixels, and at least
+// `minWork`, enough for every picture a question shows while a hostile one
+// stays within a blink.
+constexpr qreal workPerPixel = 64;
+constexpr qreal minWork = 4 * 1024 * 1024;
+// Each pen width of a dashed line's length costs as much as painting this
+// many pixels: every dash is a figure of its own to the rasterizer.
+constexpr qreal workPerDash = 256;
 
 bool finiteAndSane(const QTransform& t)
 {
@@ -60,6 +73,7 @@ MetafileCanvas::MetafileCanvas(QPainter* painter, const Setup& setup, QSize imag
     m_painter->setRenderHint(QPainter::Antialiasing);
     m_painter->setRenderHint(QPainter::SmoothPixmapTransform);
     m_painter->setRenderHint(QPainter::TextAntialiasing);
+    m_workBudget = qMax(minWork, workPerPixel * imageSize.width() * imageSize.height());
     updateMapping();
 }
 
@@ -380,11 +394,51 @@ void MetafileCanvas::drawPath(const QPainterPath& imagePath, bool fill, bool str
     path.setFillRule(m_dc.polyFillMode == Gdi::Winding ? Qt::WindingFill : Qt::OddEvenFill);
     QPen pen = stroke ? qtPen() : QPen(Qt::NoPen);
     QBrush brush = fill ? qtBrush(m_dc.brush) : QBrush(Qt::NoBrush);
+    // Far beyond the image the path is cut: its area for the fill, its lines
+    // for the stroke, each drawn on its own.
+    const QRectF reach = withinReach(pen);
+    if (!reach.contains(path.controlPointRect())) {
+        if (fill)
+            drawPath(PathClipping::areaWithin(path, reach), true, false, pen, brush);
+        if (stroke && pen.style() != Qt::NoPen)
+            drawPath(PathClipping::linesWithin(path, reach), false, true, pen, brush);
+        return;
+    }
+    drawPath(path, fill, stroke, pen, brush);
+}
+
+QRectF MetafileCanvas::withinReach(const QPen& pen) const
+{
+    // Only an image is painted pixel by pixel; a picture that records the
+    // drawing for its bounds keeps every point.
+    if (m_painter->device()->devType() != QInternal::Image)
+        return QRectF(QPointF(-1e12, -1e12), QPointF(1e12, 1e12));
+    // Beyond the pen's reach (half its width, or a miter's length, and a
+    // pixel of smoothing) nothing reaches the image; the paths of ordinary
+    // pictures stay far inside the box, so that they are drawn as they are,
+    // dashes in step.
+    const qreal reach =
+        pen.style() == Qt::NoPen ? 2 : pen.widthF() * qMax<qreal>(1, pen.miterLimit()) + 2;
+    const qreal margin = reach + farBeyond;
+    return QRectF(QPointF(), QSizeF(m_imageSize)).adjusted(-margin, -margin, margin, margin);
+}
+
+void MetafileCanvas::drawPath(const QPainterPath& path, bool fill, bool stroke, QPen pen,
+                              QBrush brush)
+{
+    const int rop = m_dc.rop2;
+    if (!fill)
+        brush = QBrush(Qt::NoBrush);
+    if (!stroke)
+        pen = QPen(Qt::NoPen);
     if (pen.style() != Qt::SolidLine && pen.style() != Qt::NoPen) {
         const QRectF bounds = path.controlPointRect();
         if ((bounds.width() + bounds.height()) / pen.widthF() > maxDashes)
             pen.setStyle(Qt::SolidLine);
     }
+    const qreal fillWork = brush.style() == Qt::NoBrush ? 0 : imageArea(path.controlPointRect());
+    if (!spendWork(fillWork + strokeWork(path, pen)))
+        return;
     QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
     if (rop == Gdi::R2Black || rop == Gdi::R2White || rop == Gdi::R2NotCopyPen) {
         auto recolor = [rop](QColor color) {
@@ -418,6 +472,53 @@ void MetafileCanvas::drawPath(const QPainterPath& imagePath, bool fill, bool str
     m_painter->setBrush(brush);
     m_painter->drawPath(path);
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+qreal MetafileCanvas::strokeWork(const QPainterPath& path, const QPen& pen) const
+{
+    if (pen.style() == Qt::NoPen)
+        return 0;
+    // A stroke paints about its length times its width, never more than the
+    // image under it; each dash costs on its own.
+    const qreal width = pen.widthF();
+    const qreal half = width / 2 + 1;
+    // The control points' polygon is never shorter than the curves it
+    // holds, and far quicker to measure.
+    qreal length = 0;
+    for (int i = 1; i < path.elementCount(); ++i) {
+        const QPainterPath::Element& element = path.elementAt(i);
+        if (!element.isMoveTo())
+            length +=
+                qHypot(element.x - path.elementAt(i - 1).x, element.y - path.elementAt(i - 1).y);
+    }
+    qreal work = qMin(length * (width + 2),
+                      imageArea(path.controlPointRect().adjusted(-half, -half, half, half)));
+    if (pen.style() != Qt::SolidLine)
+        work += length / width * workPerDash;
+    return work;
+}
+
+qreal MetafileCanvas::imageArea(const QRectF& bounds) const
+{
+    const QRectF shown = bounds.normalized().intersected(QRectF(QPointF(), QSizeF(m_imageSize)));
+    return shown.width() * shown.height();
+}
+
+bool MetafileCanvas::spendWork(const QRectF& imageBounds, qreal weight)
+{
+    return spendWork(imageArea(imageBounds) * weight);
+}
+
+bool MetafileCanvas::spendWork(qreal work)
+{
+    // Every drawing costs something, even one that paints nothing.
+    work = qMax<qreal>(work, 1);
+    if (!(work <= m_workBudget)) {
+        m_workBudget = 0;
+        return false;
+    }
+    m_workBudget -= work;
+    return true;
 }
 
 void MetafileCanvas::drawLogical(const QPainterPath& logicalPath, bool fill, bool stroke)
@@ -627,6 +728,8 @@ void MetafileCanvas::setPixel(QPointF point, const QColor& color)
     applyClip();
     const qreal size = qMax<qreal>(1.0, deviceScale());
     const QPointF at = m_toImage.map(point);
+    if (!spendWork(QRectF(at, QSizeF(size, size))))
+        return;
     m_painter->fillRect(QRectF(at, QSizeF(size, size)), color);
 }
 
@@ -637,7 +740,10 @@ void MetafileCanvas::fillRect(const QRectF& rect, const QBrush& brush)
     applyClip();
     QPainterPath path;
     path.addRect(rect.normalized());
-    m_painter->fillPath(m_toImage.map(path), brush);
+    const QPainterPath imagePath = m_toImage.map(path);
+    if (!spendWork(imagePath.controlPointRect()))
+        return;
+    m_painter->fillPath(imagePath, brush);
 }
 
 // --- clipping ---------------------------------------------------------------

@@ -214,6 +214,12 @@ public:
     // Decoded bitmap pixels are budgeted for the whole picture; false once
     // the budget is spent.
     bool spendPixels(qint64 pixels);
+    // Painting is budgeted too, in pixels painted over the image (a
+    // costlier kind of drawing counts each pixel `weight` times): a picture
+    // of a few kilobytes may ask for thousands of drawings over the whole
+    // image. Once the budget is spent the rest of the picture is not drawn.
+    bool spendWork(const QRectF& imageBounds, qreal weight = 1);
+    bool spendWork(qreal work);
 
     // Clipping.
     void intersectClip(const QRectF& rect);
@@ -244,6 +250,10 @@ private:
     QPen qtPen() const;
     qreal deviceScale() const;
     void drawPath(const QPainterPath& imagePath, bool fill, bool stroke);
+    void drawPath(const QPainterPath& path, bool fill, bool stroke, QPen pen, QBrush brush);
+    QRectF withinReach(const QPen& pen) const;
+    qreal strokeWork(const QPainterPath& path, const QPen& pen) const;
+    qreal imageArea(const QRectF& bounds) const;
     void drawLogical(const QPainterPath& logicalPath, bool fill, bool stroke);
     void addToPath(const QPainterPath& imagePath);
     QPainterPath arcPath(ArcKind kind, const QRectF& box, QPointF start, QPointF end,
@@ -269,4 +279,5 @@ private:
     bool m_pathOpen = false;
     bool m_pathNeedsMove = true;
     qint64 m_pixelBudget = qint64(64) * 1024 * 1024;
+    qreal m_workBudget = 0;
 };

@@ -151,6 +151,17 @@ void MetafileCanvas::text(QPointF reference, const QString& text, const QList<qr
         break;
     }
 
+    // Glyphs cost about twice the pixels of their box.
+    constexpr qreal glyphWeight = 2;
+    const QPointF at = t.map(origin);
+    const QRectF box =
+        QTransform()
+            .translate(at.x(), at.y())
+            .rotate(angle)
+            .scale(k * stretch, k)
+            .mapRect(QRectF(x0, baseline - metrics.ascent(), width, metrics.height()));
+    if (!spendWork(box, glyphWeight))
+        return;
     m_painter->save();
     if ((options & Gdi::EtoClipped) && hasRect) {
         QPainterPath clip;
@@ -232,6 +243,11 @@ void MetafileCanvas::bitmap(const QRectF& dest, const QImage& image, const QRect
         picture = image.copy(from.toAlignedRect()).mirrored(flipX, flipY);
         from = picture.rect();
     }
+    // A bitmap is scaled and smoothed onto the image: dearer per pixel
+    // than a fill.
+    constexpr qreal bitmapWeight = 6;
+    if (!spendWork(m_toImage.mapRect(dest.normalized()), bitmapWeight))
+        return;
     QPainter::CompositionMode mode;
     picture = withRop(picture, rop, mode);
     applyClip();

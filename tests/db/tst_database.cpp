@@ -40,6 +40,7 @@ private slots:
     void reopeningKeepsDataAndVersion();
     void olderFileGetsRowVersionsAndAttemptKey_data();
     void olderFileGetsRowVersionsAndAttemptKey();
+    void olderFileGetsTheExamRoomAndKeepsItsAttemptsHandedIn();
     void refusedCommitRollsBack();
     void unopenableFiles_data();
     void unopenableFiles();
@@ -254,6 +255,28 @@ void makeVersion1(const QSqlDatabase& db)
 }
 
 } // namespace
+
+void tst_database::olderFileGetsTheExamRoomAndKeepsItsAttemptsHandedIn()
+{
+    TestDatabase db(TestDatabase::AlwaysFile);
+    const QSqlDatabase c = Db::SharedConnection();
+    for (const char* name : {"jiqiming", "zuihoulianxi", "dangqiantimu", "yidatishu",
+                             "jiaojuanshijian", "jiashifenzhong", "jixuxukeren"})
+        Db::exec(c, QStringLiteral("ALTER TABLE kaoshichengji DROP COLUMN ") + QLatin1String(name));
+    Db::exec(c, QStringLiteral("DROP TABLE kaoshicaozuo"));
+    Db::exec(c, QStringLiteral("UPDATE schemaversion SET version = 4"));
+    Db::exec(QStringLiteral("insert into kaoshichengji (id, studentid, shitimuluid, "
+                            "kaoshishijian) values ('a1', 's1', 'P1', '2026-03-04 10:00:00')"));
+    QCOMPARE(db.reopen(), QString());
+    QCOMPARE(Migrations::versionOf(Db::SharedConnection()), Migrations::latestVersion());
+    // The attempt counts as handed in at its start: no permission can
+    // take it up again.
+    QCOMPARE(Db::scalar(QStringLiteral("select jiaojuanshijian from kaoshichengji")).toDateTime(),
+             QDateTime(QDate(2026, 3, 4), QTime(10, 0, 0)));
+    Db::exec(QStringLiteral("insert into kaoshicaozuo (id, kaoshiID, caozuo) values ('c1', 'a1', "
+                            "'延长时间')"));
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from kaoshicaozuo")).toInt(), 1);
+}
 
 void tst_database::olderFileGetsRowVersionsAndAttemptKey_data()
 {

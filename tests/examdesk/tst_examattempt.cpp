@@ -34,6 +34,10 @@ private slots:
     void startIsAllOrNothing();
     void startBrokenOffByAConflictStartsAgain();
     void handInIsAllOrNothing();
+    void brokenOffAttemptGoesOnOnlyWithATeachersPermission();
+    void attemptGoesOnOnceWhenTwoMachinesHoldThePermission();
+    void machineReportsItsQuestionAndAnswers();
+    void roomChangesReachTheRunningAttempt();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -482,6 +486,155 @@ void tst_examattempt::handInIsAllOrNothing()
         Db::scalar(QStringLiteral("select xuanze1 from kaoshijilu where shitiid='qP1-1'")).toInt(),
         1);
     QCOMPARE(Db::scalar(QStringLiteral("select kaoshichengji from kaoshichengji")).toDouble(), 0.0);
+}
+
+namespace {
+
+int valueOf(const QString& sql, const QVariantList& values = {})
+{
+    return Db::scalar(sql, values).toInt();
+}
+
+void allowToGoOn(const QString& attemptId)
+{
+    Db::exec(QStringLiteral("update kaoshichengji set jixuxukeren = '王老师' where id = ?"),
+             {attemptId});
+}
+
+} // namespace
+
+void tst_examattempt::brokenOffAttemptGoesOnOnlyWithATeachersPermission()
+{
+    addStudent(QStringLiteral("s1"));
+    addPaper(QStringLiteral("P1"));
+    for (int i = 1; i <= 3; ++i)
+        addQuestion(QStringLiteral("P1"), i, {});
+    const QDateTime started(QDate(2026, 3, 4), QTime(10, 0, 0));
+    QString id;
+    ExamAttempt::Answer second;
+    second.ticks = {0, 0, 1, 0, 0, 0};
+    second.text = QStringLiteral("写了一半");
+    {
+        // The machine breaks down on the second question.
+        ExamAttempt first;
+        QCOMPARE(first.admit(QStringLiteral("s1"), QStringLiteral("P1")), Admission::Admitted);
+        QCOMPARE(first.start(started), Admission::Admitted);
+        id = first.attemptId();
+        first.AnswerRows().MoveNext();
+        first.SaveCurrentData(second);
+        QVERIFY(first.followRoom(started.addSecs(20)));
+    }
+
+    ExamAttempt refused;
+    QCOMPARE(refused.admit(QStringLiteral("s1"), QStringLiteral("P1")), Admission::AlreadySat);
+
+    allowToGoOn(id);
+    ExamAttempt again;
+    QCOMPARE(again.admit(QStringLiteral("s1"), QStringLiteral("P1")), Admission::Admitted);
+    QVERIFY(again.isResume());
+    QCOMPARE(again.start(started.addSecs(25 * 60)), Admission::Admitted);
+    QCOMPARE(again.attemptId(), id);
+    QCOMPARE(again.startedAt(), started);
+    // On the question it broke off, with the answer stored there.
+    QCOMPARE(again.AnswerRows().Fields(QStringLiteral("shitiid")).toString(),
+             QStringLiteral("qP1-2"));
+    QCOMPARE(again.storedAnswer(), second);
+    QCOMPARE(count(QStringLiteral("kaoshichengji")), 1);
+    QCOMPARE(count(QStringLiteral("kaoshijilu")), 3);
+    // The permission is used and recorded.
+    QCOMPARE(Db::scalar(QStringLiteral("select jixuxukeren from kaoshichengji")).toString(),
+             QString());
+    QCOMPARE(Db::scalar(QStringLiteral("select caozuoren from kaoshicaozuo where kaoshiID = ? "
+                                       "and caozuo = '继续考试'"),
+                        {id})
+                 .toString(),
+             QStringLiteral("王老师"));
+    ExamAttempt third;
+    QCOMPARE(third.admit(QStringLiteral("s1"), QStringLiteral("P1")), Admission::AlreadySat);
+
+    // Handed in (every untouched right choice and every wrong tick costs a
+    // point: one on each blank question, two on the second), it cannot go
+    // on again, whatever a teacher allows.
+    QCOMPARE(again.handIn(second), -4.0);
+    QVERIFY(Db::scalar(QStringLiteral("select jiaojuanshijian from kaoshichengji")).isValid());
+    allowToGoOn(id);
+    ExamAttempt afterHandIn;
+    QCOMPARE(afterHandIn.admit(QStringLiteral("s1"), QStringLiteral("P1")), Admission::AlreadySat);
+}
+
+void tst_examattempt::attemptGoesOnOnceWhenTwoMachinesHoldThePermission()
+{
+    addStudent(QStringLiteral("s1"));
+    addPaper(QStringLiteral("P1"));
+    addQuestion(QStringLiteral("P1"), 1, {});
+    ExamAttempt first;
+    QCOMPARE(first.admit(QStringLiteral("s1"), QStringLiteral("P1")), Admission::Admitted);
+    QCOMPARE(first.start(QDateTime::currentDateTime()), Admission::Admitted);
+    allowToGoOn(first.attemptId());
+    ExamAttempt a;
+    ExamAttempt b;
+    QCOMPARE(a.admit(QStringLiteral("s1"), QStringLiteral("P1")), Admission::Admitted);
+    QCOMPARE(b.admit(QStringLiteral("s1"), QStringLiteral("P1")), Admission::Admitted);
+    QCOMPARE(a.start(QDateTime::currentDateTime()), Admission::Admitted);
+    QCOMPARE(b.start(QDateTime::currentDateTime()), Admission::AlreadySat);
+    QCOMPARE(count(QStringLiteral("kaoshicaozuo")), 1);
+}
+
+void tst_examattempt::machineReportsItsQuestionAndAnswers()
+{
+    addStudent(QStringLiteral("s1"));
+    addPaper(QStringLiteral("P1"));
+    for (int i = 1; i <= 3; ++i)
+        addQuestion(QStringLiteral("P1"), i, {});
+    const QDateTime started(QDate(2026, 3, 4), QTime(10, 0, 0));
+    ExamAttempt attempt;
+    QCOMPARE(attempt.admit(QStringLiteral("s1"), QStringLiteral("P1")), Admission::Admitted);
+    QCOMPARE(attempt.start(started), Admission::Admitted);
+    const QString row =
+        QStringLiteral("select zuihoulianxi, dangqiantimu, yidatishu, jiqiming from kaoshichengji");
+    QCOMPARE(Db::scalar(row).toDateTime(), started);
+
+    ExamAttempt::Answer written;
+    written.text = QStringLiteral("答案");
+    attempt.SaveCurrentData(written);
+    attempt.AnswerRows().MoveNext();
+    attempt.AnswerRows().MoveNext();
+    // Not yet due: nothing written; due: the question and the answers.
+    const auto writes = TestDatabase::watchWrites({QStringLiteral("kaoshichengji")});
+    const int before = writes();
+    QVERIFY(attempt.followRoom(started.addSecs(ExamAttempt::reportEverySeconds - 3)));
+    QCOMPARE(writes(), before);
+    const QDateTime due = started.addSecs(ExamAttempt::reportEverySeconds);
+    QVERIFY(attempt.followRoom(due));
+    const RecordsetPtr reported = OpenRecordset(row);
+    QCOMPARE(reported->Fields(QStringLiteral("zuihoulianxi")).toDateTime(), due);
+    QCOMPARE(reported->Fields(QStringLiteral("dangqiantimu")).toInt(), 3);
+    QCOMPARE(reported->Fields(QStringLiteral("yidatishu")).toInt(), 1);
+    QCOMPARE(reported->Fields(QStringLiteral("jiqiming")).toString(), ExamAttempt::machineName());
+}
+
+void tst_examattempt::roomChangesReachTheRunningAttempt()
+{
+    addStudent(QStringLiteral("s1"));
+    addPaper(QStringLiteral("P1"));
+    addQuestion(QStringLiteral("P1"), 1, {});
+    ExamAttempt attempt;
+    QCOMPARE(attempt.admit(QStringLiteral("s1"), QStringLiteral("P1")), Admission::Admitted);
+    const QDateTime started = QDateTime::currentDateTime();
+    QCOMPARE(attempt.start(started), Admission::Admitted);
+    QCOMPARE(attempt.extraMinutes(), 0.0);
+    Db::exec(QStringLiteral("update kaoshichengji set jiashifenzhong = 10"));
+    QVERIFY(attempt.followRoom(started.addSecs(3)));
+    QCOMPARE(attempt.extraMinutes(), 10.0);
+
+    // Ended by a teacher: the machine stops and writes nothing more.
+    Db::exec(QStringLiteral("update kaoshichengji set jiaojuanshijian = ?, kaoshichengji = 7"),
+             {started.addSecs(60)});
+    QVERIFY(!attempt.followRoom(started.addSecs(63)));
+    ExamAttempt::Answer late;
+    late.ticks = {1, 0, 0, 0, 0, 0};
+    QCOMPARE(attempt.handIn(late), 7.0);
+    QCOMPARE(valueOf(QStringLiteral("select xuanze1 from kaoshijilu")), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_examattempt)

@@ -50,6 +50,8 @@ private slots:
     void tickStoresChangedAnswer();
     void soundQuestionThenSilentOne();
     void emptyChoiceTextShowsEmpty();
+    void addedMinutesMoveTheEndAtTheNextTick();
+    void attemptGoingOnAfterItsEndIsHandedInAtOnce();
 
 private:
     // A window loaded for student s1 and paper P1 at the given time.
@@ -515,6 +517,49 @@ void tst_kaoshi::emptyChoiceTextShowsEmpty()
     QCOMPARE(w->wenti[1]->toPlainText().trimmed(), QStringLiteral("choice 2 of question 1"));
     QCOMPARE(w->wenti[2]->toPlainText(), QString());
     QCOMPARE(w->wenti[3]->toPlainText(), QString());
+}
+
+void tst_kaoshi::addedMinutesMoveTheEndAtTheNextTick()
+{
+    addQuestion(QStringLiteral("P1"), 1, {});
+    auto w = open(QDateTime(QDate(2026, 3, 4), QTime(10, 0, 0)));
+    QVERIFY(w);
+    QCOMPARE(w->jieshushijian1->text(), QStringLiteral("2026-03-04 11:00:00"));
+    Db::exec(QStringLiteral("update kaoshichengji set jiashifenzhong = 10"));
+    Clock::setFixedTime(QDateTime(QDate(2026, 3, 4), QTime(10, 30, 0)));
+    w->Timer1_Timer();
+    QCOMPARE(w->jieshushijian1->text(), QStringLiteral("2026-03-04 11:10:00"));
+    QCOMPARE(w->shengyushijian->text(), QStringLiteral("40"));
+    // Past the paper's own hour the exam goes on.
+    Clock::setFixedTime(QDateTime(QDate(2026, 3, 4), QTime(11, 5, 0)));
+    w->Timer1_Timer();
+    QVERIFY(!w->isTimeUp());
+}
+
+void tst_kaoshi::attemptGoingOnAfterItsEndIsHandedInAtOnce()
+{
+    Question q;
+    q.correct = {0, 1, 0, 0, 0, 0};
+    addQuestion(QStringLiteral("P1"), 1, q);
+    {
+        auto w = open(QDateTime(QDate(2026, 3, 4), QTime(10, 0, 0)));
+        QVERIFY(w);
+        QTest::mouseClick(w->Check2[1], Qt::LeftButton);
+        w->Timer1_Timer(); // the tick's copy of the tick
+        // The machine dies: its window goes without handing in.
+        QVERIFY(!w->attempt().isHandedIn());
+        w.reset();
+    }
+    Db::exec(QStringLiteral("update kaoshichengji set jixuxukeren = '王老师'"));
+    auto again = std::make_unique<kaoshi>();
+    Clock::setFixedTime(QDateTime(QDate(2026, 3, 4), QTime(12, 0, 0)));
+    again->shitimuluid->setText(QStringLiteral("P1"));
+    again->kaoshirenxuehao->setText(QStringLiteral("s1"));
+    QVERIFY(again->MyConndb());
+    QCOMPARE(again->kaishishijian1->text(), QStringLiteral("2026-03-04 10:00:00"));
+    QTRY_VERIFY(again->resultWindow());
+    QVERIFY(again->attempt().isHandedIn());
+    QCOMPARE(Db::scalar(QStringLiteral("select kaoshichengji from kaoshichengji")).toDouble(), 2.0);
 }
 
 QTEST_MAIN(tst_kaoshi)

@@ -3,6 +3,9 @@
 #include "MetafileBuilder.h"
 #include "MetafileTestSupport.h"
 
+#include "common/rtf/PathClipping.h"
+
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -51,6 +54,10 @@ private slots:
     void hostile();
     void mutatedFixtures_data();
     void mutatedFixtures();
+    void farAwayPathsPaintTheSamePixels_data();
+    void farAwayPathsPaintTheSamePixels();
+    void paintingStopsWhenItsBudgetIsSpent_data();
+    void paintingStopsWhenItsBudgetIsSpent();
 };
 
 void tst_metafile_hostile::hostile_data()
@@ -297,6 +304,128 @@ void tst_metafile_hostile::mutatedFixtures_data()
 void tst_metafile_hostile::mutatedFixtures()
 {
     hostile();
+}
+
+void tst_metafile_hostile::farAwayPathsPaintTheSamePixels_data()
+{
+    QTest::addColumn<QPainterPath>("path");
+    QTest::addColumn<bool>("fill");
+    QTest::addColumn<bool>("stroke");
+    auto polygon = [](std::initializer_list<QPointF> points, Qt::FillRule rule) {
+        QPainterPath path;
+        path.addPolygon(QPolygonF(points));
+        path.closeSubpath();
+        path.setFillRule(rule);
+        return path;
+    };
+    auto polyline = [](std::initializer_list<QPointF> points) {
+        QPainterPath path;
+        path.addPolygon(QPolygonF(points));
+        return path;
+    };
+    // A five-pointed star with its points far out, placed so that the top
+    // side of its inner pentagon runs across the image's middle: the lower
+    // half lies in the pentagon, filled under one rule and empty under the
+    // other.
+    QPolygonF star;
+    for (int i = 0; i < 5; ++i) {
+        const qreal angle = qDegreesToRadians(-90.0 + i * 144.0);
+        star << QPointF(60 + 30000 * qCos(angle),
+                        45 + 30000 * qSin(qDegreesToRadians(18.0)) + 30000 * qSin(angle));
+    }
+    QPainterPath winding;
+    winding.addPolygon(star);
+    winding.closeSubpath();
+    winding.setFillRule(Qt::WindingFill);
+    QPainterPath oddEven = winding;
+    oddEven.setFillRule(Qt::OddEvenFill);
+    QPainterPath ellipse;
+    ellipse.addEllipse(QPointF(60, 45), 30000, 30);
+    QPainterPath twoFigures;
+    twoFigures.addRect(50000, 50000, 10, 10);
+    twoFigures.addRect(20, 20, 40, 30);
+
+    QTest::newRow("triangle with one far corner")
+        << polygon({{10, 10}, {100000, 40}, {30, 80}}, Qt::OddEvenFill) << true << true;
+    QTest::newRow("star, winding") << winding << true << false;
+    QTest::newRow("star, odd-even") << oddEven << true << true;
+    QTest::newRow("line that leaves and comes back")
+        << polyline({{10, 10}, {50000, 20}, {50, 60}, {-30000, -30000}, {100, 80}}) << false
+        << true;
+    QTest::newRow("curve larger than the image") << ellipse << true << true;
+    QTest::newRow("one figure far away, one inside") << twoFigures << true << true;
+}
+
+// The cut paths paint the image as the whole ones do (up to the smoothing
+// of an edge: curves far away are flattened by the cut).
+void tst_metafile_hostile::farAwayPathsPaintTheSamePixels()
+{
+    QFETCH(QPainterPath, path);
+    QFETCH(bool, fill);
+    QFETCH(bool, stroke);
+    const QSize size(120, 90);
+    QPen pen(QColor(20, 40, 200), 6);
+    pen.setJoinStyle(Qt::MiterJoin);
+    const QBrush brush(QColor(220, 120, 20));
+    // The pen's reach (its width times the miter limit) stays inside.
+    const QRectF box = QRectF(QPointF(), QSizeF(size)).adjusted(-20, -20, 20, 20);
+
+    auto canvas = [&] {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        return image;
+    };
+    QImage whole = canvas();
+    {
+        QPainter painter(&whole);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(stroke ? pen : QPen(Qt::NoPen));
+        painter.setBrush(fill ? brush : QBrush(Qt::NoBrush));
+        painter.drawPath(path);
+    }
+    QImage cut = canvas();
+    {
+        QPainter painter(&cut);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (fill)
+            painter.fillPath(PathClipping::areaWithin(path, box), brush);
+        if (stroke)
+            painter.strokePath(PathClipping::linesWithin(path, box), pen);
+    }
+    QVERIFY(whole != canvas()); // the path shows in the image
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            QVERIFY2(pixelIs(cut, QPoint(x, y), whole.pixelColor(x, y), 6),
+                     qPrintable(QStringLiteral("(%1, %2): %3, whole %4")
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(describePixel(cut, QPoint(x, y)),
+                                         describePixel(whole, QPoint(x, y)))));
+}
+
+void tst_metafile_hostile::paintingStopsWhenItsBudgetIsSpent_data()
+{
+    QTest::addColumn<int>("fills");
+    QTest::addColumn<bool>("lastDrawn");
+    QTest::newRow("ordinary picture") << 10 << true;
+    QTest::newRow("thousands of fills over the whole picture") << 3000 << false;
+}
+
+// A picture that asks for far more painting than any question shows is
+// drawn only until its budget is spent; an ordinary one is drawn whole.
+void tst_metafile_hostile::paintingStopsWhenItsBudgetIsSpent()
+{
+    QFETCH(int, fills);
+    QFETCH(bool, lastDrawn);
+    EmfBuilder emf;
+    emf.record(39, {2, 0, 0x0000FF, 0}).record(37, {2}); // red brush
+    for (int i = 0; i < fills; ++i)
+        emf.record(43, {0, 0, 96, 96});
+    emf.record(39, {3, 0, 0x00FF00, 0}).record(37, {3}); // green brush
+    emf.record(43, {30, 30, 66, 66});
+    const QImage image = MetafilePlayer::render(emf.bytes(), Format::Emf, QSize(160, 120));
+    const QColor expected = lastDrawn ? QColor(Qt::green) : QColor(Qt::red);
+    QVERIFY2(pixelIs(image, QPoint(80, 60), expected), qPrintable(describePixel(image, {80, 60})));
 }
 
 QTEST_MAIN(tst_metafile_hostile)
