@@ -1,5 +1,7 @@
 #include "common/db/IncomingFile.h"
 
+#include "common/db/DbError.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -64,8 +66,14 @@ Settings::Key settingOf(Kind kind)
 qint64 limit(Kind kind)
 {
     const Settings::Key key = settingOf(kind);
+    QString stored;
+    try {
+        stored = Settings::value(key);
+    } catch (const DbError&) {
+        // No settings to read (no database open): the default still limits.
+    }
     bool ok = false;
-    qint64 mb = Settings::value(key).trimmed().toLongLong(&ok);
+    qint64 mb = stored.trimmed().toLongLong(&ok);
     if (!ok || mb <= 0)
         mb = Settings::defaultOf(key).toLongLong();
     return mb * Megabyte;

@@ -24,7 +24,8 @@ enum class Kind {
 Settings::Key settingOf(Kind kind);
 
 // The kind's limit in bytes, read from the settings. A setting that is not
-// a whole number above zero gives the default.
+// a whole number above zero, or settings that cannot be read, give the
+// default.
 qint64 limit(Kind kind);
 
 // A size as the messages show it: "10 MB", "60.5 MB".
