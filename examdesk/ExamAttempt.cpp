@@ -3,6 +3,7 @@
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
 #include "common/db/Dialect.h"
+#include "common/exam/AttemptScoring.h"
 #include "common/util/Clock.h"
 #include "common/util/NewId.h"
 
@@ -197,7 +198,6 @@ ExamAttempt::Admission ExamAttempt::writeStart(const QDateTime& now)
     result->setField(QStringLiteral("zuihoulianxi"), now);
     result->setField(QStringLiteral("dangqiantimu"), 1);
     result->setField(QStringLiteral("yidatishu"), 0);
-    result->setField(QStringLiteral("jiashifenzhong"), 0);
     result->setField(QStringLiteral("jixuxukeren"), QString(QLatin1String("")));
     result->Update();
     // The id as written: a fresh one when another machine took the first.
@@ -355,14 +355,9 @@ void ExamAttempt::report(const QDateTime& now)
 
 ExamAttempt::AnswerColumns::AnswerColumns(const Recordset& rows)
 {
-    for (size_t i = 0; i < 6; ++i) {
+    for (size_t i = 0; i < 6; ++i)
         ticks[i] = rows.columnIndex(kTicks[i]);
-        flags[i] = rows.columnIndex(kFlags[i]);
-    }
     text = rows.columnIndex(QStringLiteral("wendatidaan"));
-    score = rows.columnIndex(QStringLiteral("zongdefen"));
-    perChoice = rows.columnIndex(QStringLiteral("meigexuanzedefen"));
-    deduction = rows.columnIndex(QStringLiteral("meigecuowujianfen"));
 }
 
 ExamAttempt::Answer ExamAttempt::storedAnswer() const
@@ -395,48 +390,12 @@ double ExamAttempt::score(const std::array<QVariant, 6>& correct,
                           const std::array<QVariant, 6>& ticks, const QVariant& perChoice,
                           const QVariant& deduction)
 {
-    const double p = numberOr0(perChoice);
-    const double d = numberOr0(deduction);
-    double s = 0;
-    for (int i = 0; i < 6; ++i)
-        if (isOne(correct[i]) && isOne(ticks[i]))
-            s += p;
-    for (int i = 0; i < 6; ++i) {
-        // Only two numbers can differ: a Null on either side costs nothing.
-        if (correct[i].isValid() && ticks[i].isValid() &&
-            correct[i].toDouble() != ticks[i].toDouble())
-            s -= d;
-    }
-    return s;
+    return AttemptScoring::score(correct, ticks, perChoice, deduction);
 }
 
 double ExamAttempt::SumFenShu()
 {
-    Recordset& rows = *m_answers;
-    if (rows.RecordCount() == 0)
-        return 0;
-    const AnswerColumns& c = m_columns;
-    // Every row's score from its ticks, written in one pass by id: the
-    // rows are this attempt's own.
-    QVector<QVariant> scores(rows.RecordCount());
-    double total = 0;
-    for (int row = 0; row < rows.RecordCount(); ++row) {
-        std::array<QVariant, 6> correct;
-        std::array<QVariant, 6> ticks;
-        for (size_t i = 0; i < 6; ++i) {
-            correct[i] = rows.valueAt(row, c.flags[i]);
-            ticks[i] = rows.valueAt(row, c.ticks[i]);
-        }
-        const double s =
-            score(correct, ticks, rows.valueAt(row, c.perChoice), rows.valueAt(row, c.deduction));
-        scores[row] = s;
-        total += s;
-    }
-    rows.writeColumnById(c.score, scores);
-    // Past the last row, where moving through them left the cursor before.
-    rows.MoveLast();
-    rows.MoveNext();
-    return total;
+    return AttemptScoring::scoreRows(*m_answers);
 }
 
 double ExamAttempt::handIn(const Answer& onScreen)
@@ -461,6 +420,7 @@ double ExamAttempt::handIn(const Answer& onScreen)
     const double total = SumFenShu();
     m_result->setField(QStringLiteral("KaoShichengJi"), total);
     m_result->setField(QStringLiteral("jiaojuanshijian"), Clock::GetServerTime());
+    m_result->setField(QStringLiteral("yidatishu"), answeredCount());
     m_result->Update();
     transaction.commit();
     m_handedIn = true;

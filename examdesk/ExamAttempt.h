@@ -102,7 +102,8 @@ public:
     bool saveIfChanged(const Answer& onScreen);
 
     // Scores every answer row by the choice rule, writes each row's score and
-    // gives the total.
+    // gives the total (the rule itself is shared with the exam room's end of
+    // an attempt).
     double SumFenShu();
 
     // The score of one answer row by the choice rule. A Null flag or tick
@@ -127,11 +128,7 @@ private:
         AnswerColumns() = default;
         explicit AnswerColumns(const Recordset& rows);
         std::array<int, 6> ticks{};
-        std::array<int, 6> flags{};
         int text = -1;
-        int score = -1;
-        int perChoice = -1;
-        int deduction = -1;
     };
 
     bool hasSat() const;

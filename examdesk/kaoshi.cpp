@@ -3,6 +3,7 @@
 #include "common/app/MsgForm.h"
 #include "common/app/ProcessValues.h"
 #include "common/db/DbError.h"
+#include "common/exam/ExamTime.h"
 #include "common/ui/RichTextField.h"
 #include "common/ui/SoundControls.h"
 #include "common/util/Clock.h"
@@ -59,15 +60,13 @@ QString kaoshi::timeText(const QDateTime& time)
 
 qint64 kaoshi::elapsedMinutes(const QDateTime& a, const QDateTime& b)
 {
-    const QDateTime from(a.date(), QTime(a.time().hour(), a.time().minute()));
-    const QDateTime to(b.date(), QTime(b.time().hour(), b.time().minute()));
-    return from.secsTo(to) / 60;
+    return ExamTime::elapsedMinutes(a, b);
 }
 
 double kaoshi::remainingMinutes() const
 {
-    return NumberText::read(kaoshishijian->text()) + m_attempt.extraMinutes() -
-           double(elapsedMinutes(StartTime, Clock::GetServerTime()));
+    return ExamTime::minutesLeft(StartTime, NumberText::read(kaoshishijian->text()),
+                                 m_attempt.extraMinutes(), Clock::GetServerTime());
 }
 
 void kaoshi::showTimes()

@@ -108,6 +108,10 @@ QList<QPair<QString, QByteArray>> costlyPictures()
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    // What every picture's first play would otherwise pay once: the font
+    // database and a first text.
+    play(EmfBuilder().textOutW(QPoint(10, 10), QStringLiteral("题目")).bytes(),
+         MetafilePlayer::Format::Emf, QSize(160, 120));
     QStringList files;
     for (const QString& folder :
          {QStringLiteral(METAFILE_FIXTURES), QStringLiteral(METAFILE_FIXTURES "/regressions")})
@@ -122,21 +126,21 @@ int main(int argc, char** argv)
             continue;
         const QByteArray bytes = file.readAll();
         for (const auto format : {MetafilePlayer::Format::Wmf, MetafilePlayer::Format::Emf}) {
-            for (const QSize size : {QSize(160, 120), QSize()}) {
-                // The best of three, so that one pause of a busy machine
-                // does not count as the player's.
-                double best = play(bytes, format, size);
-                for (int i = 0; i < 2; ++i)
-                    best = std::min(best, play(bytes, format, size));
+            for (const QSize size : {QSize(160, 120), QSize(800, 600), QSize()}) {
+                // The first play, as the exam window meets the picture:
+                // fonts the text asks for are looked up then, and kept.
+                const double best = play(bytes, format, size);
                 ++plays;
                 if (best > slowest.ms)
-                    slowest = {best,
-                               QStringLiteral("%1 as %2%3")
-                                   .arg(QFileInfo(path).fileName(),
-                                        format == MetafilePlayer::Format::Wmf
-                                            ? QStringLiteral("wmf")
-                                            : QStringLiteral("emf"),
-                                        size.isValid() ? QStringLiteral(" (preview)") : QString())};
+                    slowest = {best, QStringLiteral("%1 as %2%3")
+                                         .arg(QFileInfo(path).fileName(),
+                                              format == MetafilePlayer::Format::Wmf
+                                                  ? QStringLiteral("wmf")
+                                                  : QStringLiteral("emf"),
+                                              size.isValid() ? QStringLiteral(" at %1x%2")
+                                                                   .arg(size.width())
+                                                                   .arg(size.height())
+                                                             : QString())};
             }
         }
     }

@@ -12,9 +12,11 @@ constexpr int maxClipPathElements = 10000;
 // Above this many dashes along a stroke, a dashed pen draws solid: the
 // dashes could not be told apart, and stroking them would take long.
 constexpr qreal maxDashes = 20000;
-// Paths reaching further than this many pixels beyond the image are cut
-// before they are painted.
-constexpr qreal farBeyond = 8192;
+// Paths overflowing the image by more than its size (and at least this
+// many pixels) are cut before they are painted: at the pen's reach, or for
+// a dashed pen this far out, so that the dashes that show stay in step.
+constexpr qreal overflowKept = 256;
+constexpr qreal dashedBeyond = 8192;
 // The painting budget: this many times the image's pixels, and at least
 // `minWork`, enough for every picture a question shows while a hostile one
 // stays within a blink.
@@ -394,32 +396,40 @@ void MetafileCanvas::drawPath(const QPainterPath& imagePath, bool fill, bool str
     path.setFillRule(m_dc.polyFillMode == Gdi::Winding ? Qt::WindingFill : Qt::OddEvenFill);
     QPen pen = stroke ? qtPen() : QPen(Qt::NoPen);
     QBrush brush = fill ? qtBrush(m_dc.brush) : QBrush(Qt::NoBrush);
-    // Far beyond the image the path is cut: its area for the fill, its lines
-    // for the stroke, each drawn on its own.
-    const QRectF reach = withinReach(pen);
-    if (!reach.contains(path.controlPointRect())) {
+    // A path reaching far beyond the image is cut before it is painted: its
+    // area for the fill, its lines for the stroke, each drawn on its own.
+    // The rasterizer's time grows with how far a path reaches, not with what
+    // of it shows.
+    if (!withinReach(pen, overflowKeptWhole()).contains(path.controlPointRect())) {
+        const QRectF cut = withinReach(
+            pen, pen.style() == Qt::SolidLine || pen.style() == Qt::NoPen ? 0 : dashedBeyond);
         if (fill)
-            drawPath(PathClipping::areaWithin(path, reach), true, false, pen, brush);
+            drawPath(PathClipping::areaWithin(path, cut), true, false, pen, brush);
         if (stroke && pen.style() != Qt::NoPen)
-            drawPath(PathClipping::linesWithin(path, reach), false, true, pen, brush);
+            drawPath(PathClipping::linesWithin(path, cut), false, true, pen, brush);
         return;
     }
     drawPath(path, fill, stroke, pen, brush);
 }
 
-QRectF MetafileCanvas::withinReach(const QPen& pen) const
+qreal MetafileCanvas::overflowKeptWhole() const
+{
+    // Shapes that overflow the picture's frame a little, as drawings often
+    // do, are drawn as they are.
+    return qMax<qreal>(overflowKept, qMax(m_imageSize.width(), m_imageSize.height()));
+}
+
+QRectF MetafileCanvas::withinReach(const QPen& pen, qreal beyond) const
 {
     // Only an image is painted pixel by pixel; a picture that records the
     // drawing for its bounds keeps every point.
     if (m_painter->device()->devType() != QInternal::Image)
         return QRectF(QPointF(-1e12, -1e12), QPointF(1e12, 1e12));
     // Beyond the pen's reach (half its width, or a miter's length, and a
-    // pixel of smoothing) nothing reaches the image; the paths of ordinary
-    // pictures stay far inside the box, so that they are drawn as they are,
-    // dashes in step.
+    // pixel of smoothing) nothing reaches the image.
     const qreal reach =
         pen.style() == Qt::NoPen ? 2 : pen.widthF() * qMax<qreal>(1, pen.miterLimit()) + 2;
-    const qreal margin = reach + farBeyond;
+    const qreal margin = reach + beyond;
     return QRectF(QPointF(), QSizeF(m_imageSize)).adjusted(-margin, -margin, margin, margin);
 }
 
@@ -478,21 +488,26 @@ qreal MetafileCanvas::strokeWork(const QPainterPath& path, const QPen& pen) cons
 {
     if (pen.style() == Qt::NoPen)
         return 0;
-    // A stroke paints about its length times its width, never more than the
-    // image under it; each dash costs on its own.
+    // Each segment paints about its length times the pen's width, never
+    // more than the image under it (a wide pen's segments each cover the
+    // whole image, and each is painted); each dash costs on its own. The
+    // control points' polygon is never shorter than the curves it holds,
+    // and far quicker to measure.
     const qreal width = pen.widthF();
     const qreal half = width / 2 + 1;
-    // The control points' polygon is never shorter than the curves it
-    // holds, and far quicker to measure.
     qreal length = 0;
+    qreal work = 0;
     for (int i = 1; i < path.elementCount(); ++i) {
         const QPainterPath::Element& element = path.elementAt(i);
-        if (!element.isMoveTo())
-            length +=
-                qHypot(element.x - path.elementAt(i - 1).x, element.y - path.elementAt(i - 1).y);
+        if (element.isMoveTo())
+            continue;
+        const QPointF from = path.elementAt(i - 1);
+        const QPointF to = element;
+        const qreal segment = qHypot(to.x() - from.x(), to.y() - from.y());
+        length += segment;
+        work += qMin(segment * (width + 2),
+                     imageArea(QRectF(from, to).normalized().adjusted(-half, -half, half, half)));
     }
-    qreal work = qMin(length * (width + 2),
-                      imageArea(path.controlPointRect().adjusted(-half, -half, half, half)));
     if (pen.style() != Qt::SolidLine)
         work += length / width * workPerDash;
     return work;

@@ -251,7 +251,8 @@ private:
     qreal deviceScale() const;
     void drawPath(const QPainterPath& imagePath, bool fill, bool stroke);
     void drawPath(const QPainterPath& path, bool fill, bool stroke, QPen pen, QBrush brush);
-    QRectF withinReach(const QPen& pen) const;
+    QRectF withinReach(const QPen& pen, qreal beyond) const;
+    qreal overflowKeptWhole() const;
     qreal strokeWork(const QPainterPath& path, const QPen& pen) const;
     qreal imageArea(const QRectF& bounds) const;
     void drawLogical(const QPainterPath& logicalPath, bool fill, bool stroke);

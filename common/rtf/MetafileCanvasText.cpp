@@ -1,4 +1,5 @@
 // Text and bitmap output of the metafile canvas.
+#include "FontCoverage.h"
 #include "MetafileCanvas.h"
 #include "MetafileText.h"
 
@@ -104,7 +105,14 @@ void MetafileCanvas::text(QPointF reference, const QString& text, const QList<qr
     const qreal localPerImage = 1 / (k * stretch); // font units per image pixel along the line
 
     // Start of each character along the baseline, in font units.
-    const QList<QString> units = characters(text);
+    // Characters no installed font holds are drawn as the box they would
+    // show, without the layout searching every font for them.
+    QList<QString> units = characters(text);
+    QString shown;
+    for (QString& unit : units) {
+        unit = FontCoverage::drawable(unit);
+        shown += unit;
+    }
     QList<qreal> starts;
     qreal width = 0;
     const bool placeEach = !advances.isEmpty() || m_dc.charExtra != 0;
@@ -119,7 +127,7 @@ void MetafileCanvas::text(QPointF reference, const QString& text, const QList<qr
                          m_dc.charExtra * xScale * localPerImage;
         }
     } else {
-        width = metrics.horizontalAdvance(text);
+        width = metrics.horizontalAdvance(shown);
     }
 
     qreal angle = -(logical.escapement / 10.0);
@@ -182,7 +190,7 @@ void MetafileCanvas::text(QPointF reference, const QString& text, const QList<qr
                 m_painter->drawText(QPointF(x0 + starts.at(i), baseline), units.at(i));
         }
     } else {
-        m_painter->drawText(QPointF(x0, baseline), text);
+        m_painter->drawText(QPointF(x0, baseline), shown);
     }
     m_painter->restore();
 

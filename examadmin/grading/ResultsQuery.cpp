@@ -19,7 +19,8 @@ QString selectText()
                "kaoshichengji.studentid, kaoshichengji.shitimiaoshu, kaoshichengji.kaoshikemu, "
                "kaoshichengji.kaoshijibie, kaoshichengji.kaoshileixing, "
                "kaoshichengji.kaoshichengji, kaoshichengji.kaoshirennianji, "
-               "kaoshichengji.kaoshirenbanji, kaoshichengji.kaoshishijian") +
+               "kaoshichengji.kaoshirenbanji, kaoshichengji.kaoshishijian, "
+               "kaoshichengji.jiashifenzhong") +
            resultsOfStudents();
 }
 

@@ -157,6 +157,8 @@ void chaxunkaoshiform::buildLayout()
         {QStringLiteral("考试人年级"), QStringLiteral("kaoshirennianji")},
         {QStringLiteral("考试人班级"), QStringLiteral("kaoshirenbanji")},
         {QStringLiteral("考试时间"), QStringLiteral("kaoshishijian")},
+        // Minutes a teacher added in the exam room; empty when none.
+        {QStringLiteral("加时(分钟)"), QStringLiteral("jiashifenzhong")},
     });
     DataGrid1->horizontalHeader()->setStretchLastSection(true);
 

@@ -2,6 +2,7 @@
 
 #include "examadmin/backup/beifenshujuku.h"
 #include "examadmin/backup/huifushujuku.h"
+#include "examadmin/examroom/kaoshijiankong.h"
 #include "examadmin/grading/chaxunkaoshiform.h"
 #include "examadmin/grading/inputkaoshi.h"
 #include "examadmin/grading/printshijuan.h"
@@ -50,6 +51,7 @@ const QHash<QString, Factory>& factories()
             {QStringLiteral("chaxuntimu"), make<chaxuntimu>},
             {QStringLiteral("chaxunkaoshiform"), make<chaxunkaoshiform>},
             {QStringLiteral("inputkaoshi"), make<inputkaoshi>},
+            {QStringLiteral("kaoshijiankong"), make<kaoshijiankong>},
         };
         for (const ReferenceList& list : ReferenceList::all())
             windows.insert(list.windowName, [list](QWidget* parent) -> QWidget* {

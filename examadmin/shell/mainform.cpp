@@ -104,6 +104,8 @@ void mainform::buildMenus()
              QStringLiteral("sucai"), bank);
     addEntry(qiantaiyingye, "kaoshi", QStringLiteral("查询考试信息和评卷"),
              QStringLiteral("chaxunkaoshiform"), bank);
+    addEntry(qiantaiyingye, "kaochangjiankong", QStringLiteral("考场监控"),
+             QStringLiteral("kaoshijiankong"), bank);
     // Kept for its place in the menu; it has no window and is never shown.
     addEntry(qiantaiyingye, "kaoshirichenganpai", QStringLiteral("考试日程安排"), QString(), bank);
     entry(QStringLiteral("kaoshirichenganpai"))->setVisible(false);

@@ -66,7 +66,7 @@ const QStringList kHeadings{
     QStringLiteral("学号"),       QStringLiteral("姓名"),     QStringLiteral("试卷号"),
     QStringLiteral("试题描述"),   QStringLiteral("考试科目"), QStringLiteral("考试级别"),
     QStringLiteral("考试类型"),   QStringLiteral("考试成绩"), QStringLiteral("考试人年级"),
-    QStringLiteral("考试人班级"), QStringLiteral("考试时间")};
+    QStringLiteral("考试人班级"), QStringLiteral("考试时间"), QStringLiteral("加时(分钟)")};
 
 } // namespace
 
@@ -418,7 +418,7 @@ void tst_chaxunkaoshi::workbookHoldsTheGridsRows()
     QString styles;
     const QHash<QString, SheetCell> cells = sheetCells(file, &styles);
     QStringList headings;
-    for (const char* col : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K"})
+    for (const char* col : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L"})
         headings << cells.value(QString::fromLatin1(col) + QLatin1Char('1')).value;
     QCOMPARE(headings, kHeadings);
     // Rows in the grid's order, with the student's name; scores as numbers.
@@ -437,6 +437,8 @@ void tst_chaxunkaoshi::workbookHoldsTheGridsRows()
     QCOMPARE(r1.type, QString());
     QVERIFY(qAbs(r1.value.toDouble() - (45352.0 + 86399.0 / 86400.0)) < 1e-6);
     QCOMPARE(cells.value(QStringLiteral("K4")).value.toDouble(), 45353.0);
+    // No minutes added: the extra-time cell stays empty.
+    QVERIFY(!cells.contains(QStringLiteral("L3")));
     QVERIFY(!r1.style.isEmpty());
     QVERIFY2(styles.contains(QStringLiteral("yyyy-mm-dd hh:mm:ss")), qPrintable(styles));
 }

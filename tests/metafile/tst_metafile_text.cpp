@@ -2,6 +2,7 @@
 // metafiles LibreOffice writes.
 #include "MetafileBuilder.h"
 #include "MetafileTestSupport.h"
+#include "common/rtf/FontCoverage.h"
 #include "common/rtf/MetafileText.h"
 
 #include <QtTest>
@@ -52,6 +53,7 @@ class tst_metafile_text : public QObject
     Q_OBJECT
 
 private slots:
+    void characterNoFontHoldsShowsAsABox();
     void charsets_data();
     void charsets();
     void doubleByteAdvances();
@@ -344,6 +346,24 @@ void tst_metafile_text::libreOfficeFormula()
     QVERIFY(darkPixels(image, QRect(0, 45, 40, 40)) > 50);
     QCOMPARE(darkPixels(image, QRect(0, 0, 40, 30)), 0);
     QCOMPARE(darkPixels(image, QRect(0, 100, 40, 30)), 0);
+}
+
+// A character of the private planes, which no font of the machine holds,
+// is drawn as a box; the Chinese and Latin around it stay as they are, and
+// a surrogate pair becomes one character.
+void tst_metafile_text::characterNoFontHoldsShowsAsABox()
+{
+    const QString nowhere = QString::fromUcs4(U"\U000F0000", 1);
+    QVERIFY(!FontCoverage::hasGlyph(0xF0000));
+    QVERIFY(FontCoverage::hasGlyph(U'题'));
+    QCOMPARE(FontCoverage::drawable(QStringLiteral("题A") + nowhere + QStringLiteral(" b")),
+             QStringLiteral("题A□ b"));
+    QCOMPARE(FontCoverage::drawable(QStringLiteral("plain")), QStringLiteral("plain"));
+    // Drawn in a picture, it costs no search and shows.
+    const QImage image = MetafilePlayer::render(
+        EmfBuilder().textOutW(QPoint(10, 10), QStringLiteral("题") + nowhere).bytes(),
+        MetafilePlayer::Format::Emf, QSize(160, 120));
+    QVERIFY(darkPixels(image, image.rect()) > 0);
 }
 
 QTEST_MAIN(tst_metafile_text)

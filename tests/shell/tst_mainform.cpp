@@ -194,6 +194,7 @@ void tst_mainform::menuBarHoldsEveryEntry()
                           QStringLiteral("chaxunshiti=查询试题资料"),
                           QStringLiteral("shitibianxiesucai=试题制作素材管理"),
                           QStringLiteral("kaoshi=查询考试信息和评卷"),
+                          QStringLiteral("kaochangjiankong=考场监控"),
                           QStringLiteral("kaoshirichenganpai=考试日程安排")}));
     QCOMPARE(entries(window->xueshengguanli),
              (QStringList{QStringLiteral("xueshengziliaoguanli=学生资料录入"),
