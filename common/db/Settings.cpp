@@ -7,9 +7,10 @@ namespace Settings {
 
 QList<Key> allKeys()
 {
-    return {Key::SchoolName,         Key::InfoPageAddress,      Key::ProbeAddress,
-            Key::NewAccountPassword, Key::FirstAccountPassword, Key::ExamFullScreen,
-            Key::BackupsKept};
+    return {
+        Key::SchoolName,           Key::InfoPageAddress, Key::ProbeAddress, Key::NewAccountPassword,
+        Key::FirstAccountPassword, Key::ExamFullScreen,  Key::BackupsKept,  Key::PictureLimitMb,
+        Key::SoundLimitMb,         Key::TableLimitMb,    Key::RtfLimitMb};
 }
 
 QString nameOf(Key key)
@@ -29,6 +30,14 @@ QString nameOf(Key key)
         return QStringLiteral("kaoshiquanping");
     case Key::BackupsKept:
         return QStringLiteral("zidongbeifenfenshu");
+    case Key::PictureLimitMb:
+        return QStringLiteral("tupianshangxian");
+    case Key::SoundLimitMb:
+        return QStringLiteral("shengyinshangxian");
+    case Key::TableLimitMb:
+        return QStringLiteral("biaogeshangxian");
+    case Key::RtfLimitMb:
+        return QStringLiteral("rtfshangxian");
     }
     return {};
 }
@@ -44,6 +53,14 @@ QString defaultOf(Key key)
         return QStringLiteral("1");
     case Key::BackupsKept:
         return QStringLiteral("14");
+    case Key::PictureLimitMb:
+        return QStringLiteral("10");
+    case Key::SoundLimitMb:
+        return QStringLiteral("50");
+    case Key::TableLimitMb:
+        return QStringLiteral("20");
+    case Key::RtfLimitMb:
+        return QStringLiteral("30");
     default:
         return QString();
     }

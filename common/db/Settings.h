@@ -15,6 +15,10 @@ enum class Key {
     FirstAccountPassword, // the password the login window offers to the first account
     ExamFullScreen,       // "1": the exam machines show the exam window full screen; "0": maximized
     BackupsKept,          // how many automatic daily backups are kept (0: none made)
+    PictureLimitMb,       // the largest picture or photo taken in, in MB
+    SoundLimitMb,         // the largest sound taken in, in MB
+    TableLimitMb,         // the largest CSV or Excel file an import reads, in MB
+    RtfLimitMb,           // the largest RTF document pasted into a question, in MB
 };
 
 // The row name of a setting in shezhi.

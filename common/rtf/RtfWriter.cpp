@@ -19,9 +19,8 @@
 namespace {
 
 using Rtf::HimetricPerPixel;
+using Rtf::TextWidthTwips;
 using Rtf::TwipsPerPixel;
-
-constexpr int TextWidthTwips = 8306; // A4 less two 1800-twip margins
 
 int twips(double pixels)
 {

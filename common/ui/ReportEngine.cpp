@@ -6,6 +6,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 #include <limits>
 
@@ -304,9 +305,20 @@ bool ReportEngine::render(QPagedPaintDevice* device) const
 
 bool ReportEngine::exportPdf(const QString& path) const
 {
-    QPdfWriter writer(path);
-    writer.setResolution(600);
-    writer.setTitle(m_labels.value(QStringLiteral("title"), m_layout.name));
-    writer.setCreator(QStringLiteral("Zelbrin考试及学生档案管理系统"));
-    return render(&writer);
+    // Written aside and put in place when complete: a failed export leaves
+    // no partial file, and a file that was there stays as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(600);
+        writer.setTitle(m_labels.value(QStringLiteral("title"), m_layout.name));
+        writer.setCreator(QStringLiteral("Zelbrin考试及学生档案管理系统"));
+        if (!render(&writer)) {
+            file.cancelWriting();
+            return false;
+        }
+    }
+    return file.commit();
 }

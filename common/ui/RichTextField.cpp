@@ -1,13 +1,17 @@
 #include "RichTextField.h"
 
 #include "common/db/FieldTransfer.h"
+#include "common/db/IncomingFile.h"
 #include "common/rtf/RtfImage.h"
 #include "common/rtf/RtfReader.h"
+#include "common/rtf/RtfUnits.h"
 #include "common/rtf/RtfWriter.h"
 
+#include "common/util/Messages.h"
 #include "common/util/ScratchDir.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMimeData>
 #include <QSaveFile>
@@ -142,7 +146,12 @@ void RichTextField::insertPicture(const QImage& image)
 {
     if (image.isNull())
         return;
-    textCursor().insertImage(RtfImage::addImage(document(), image));
+    // A picture wider than the page is stored at the page's width, so that
+    // a photograph does not carry millions of pixels nobody sees.
+    const QImage fitted = image.width() > Rtf::TextWidthPixels
+                              ? image.scaledToWidth(Rtf::TextWidthPixels, Qt::SmoothTransformation)
+                              : image;
+    textCursor().insertImage(RtfImage::addImage(document(), fitted));
 }
 
 bool RichTextField::canInsertFromMimeData(const QMimeData* source) const
@@ -164,6 +173,13 @@ void RichTextField::insertFromMimeData(const QMimeData* source)
         return;
     const QByteArray rtf = rtfFrom(source);
     if (!rtf.isEmpty()) {
+        const QString tooLarge = IncomingFile::tooLarge(rtf.size(), IncomingFile::Kind::Rtf);
+        if (!tooLarge.isEmpty()) {
+            Messages::show(QStringLiteral("剪贴板上的 RTF 文档") + tooLarge +
+                               QStringLiteral("，没有粘贴。"),
+                           QString(), Messages::Icon::Warning);
+            return;
+        }
         QTextDocument doc;
         RtfReader::read(rtf, &doc);
         insertDocument(doc);
@@ -178,18 +194,31 @@ void RichTextField::insertFromMimeData(const QMimeData* source)
     QTextEdit::insertFromMimeData(source);
 }
 
+QString RichTextField::insertPictureFile(const QString& path)
+{
+    const IncomingFile::Contents file = IncomingFile::read(path, IncomingFile::Kind::Picture);
+    if (!file.problem.isEmpty())
+        return file.problem;
+    QImage image = QImage::fromData(file.bytes);
+    if (image.isNull()) // a format told only by the file's ending
+        image = QImage::fromData(file.bytes, QFileInfo(path).suffix().toLatin1().constData());
+    if (image.isNull())
+        return QStringLiteral("无法读取图片文件：") + path;
+    insertPicture(image);
+    return {};
+}
+
 bool RichTextField::insertPictureFiles(const QMimeData* source)
 {
     bool inserted = false;
     for (const QUrl& url : source->urls()) {
-        if (!url.isLocalFile())
+        if (!url.isLocalFile() || QImageReader::imageFormat(url.toLocalFile()).isEmpty())
             continue;
-        QImageReader reader(url.toLocalFile());
-        const QImage image = reader.read();
-        if (!image.isNull()) {
-            insertPicture(image);
-            inserted = true;
-        }
+        // A refused file is reported, and not pasted as a link either.
+        const QString problem = insertPictureFile(url.toLocalFile());
+        if (!problem.isEmpty())
+            Messages::show(problem, QString(), Messages::Icon::Warning);
+        inserted = true;
     }
     return inserted;
 }

@@ -47,8 +47,14 @@ public:
     // The RTF document of the selected content.
     QByteArray selRtf() const;
 
-    // Inserts a picture at the cursor, shown at its own size.
+    // Inserts a picture at the cursor, shown at its own size; a picture
+    // wider than the page (Rtf::TextWidthPixels) is scaled down to the
+    // page's width first.
     void insertPicture(const QImage& image);
+    // Inserts the picture of the file at path. Empty when it was inserted;
+    // otherwise the message why not (larger than the pictures' limit, which
+    // is looked at before the file is read; unreadable; not a picture).
+    QString insertPictureFile(const QString& path);
 
 signals:
     // The content changed: the user edited it, or the program cleared or

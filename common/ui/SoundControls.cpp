@@ -101,7 +101,8 @@ void SoundControls::showQuestion(Recordset& question)
         setVisible(false);
         return;
     }
-    const QString path = ScratchDir::file(QStringLiteral("1.") + soundfilenameext);
+    const QString path =
+        ScratchDir::file(QStringLiteral("1.") + ScratchDir::cleanExtension(soundfilenameext));
     if (FieldToFile(question, QStringLiteral("duomeiti"), path))
         MediaPlayer1->setFileName(path);
     setVisible(true);

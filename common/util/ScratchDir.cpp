@@ -72,6 +72,19 @@ QString file(const QString& name)
     return path() + QLatin1Char('/') + name;
 }
 
+QString cleanExtension(const QString& type)
+{
+    constexpr int MostCharacters = 8;
+    QString clean;
+    for (QChar c : type) {
+        if (c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char('\\'))
+            clean.clear();
+        else if (c.isLetterOrNumber() && c.unicode() < 0x80 && clean.size() < MostCharacters)
+            clean += c;
+    }
+    return clean.isEmpty() ? QStringLiteral("dat") : clean;
+}
+
 void removeNow()
 {
     folder().reset();

@@ -32,6 +32,13 @@ QString check();
 // A file of the folder: ScratchDir::file("a.rtf").
 QString file(const QString& name);
 
+// The ending of a scratch file's name made from a file type taken from the
+// database (a question's duomeititype): only a short run of ASCII letters
+// and digits of the text after its last ".", "/" or "\\" survives, so the
+// name stays inside the folder ("../x" gives "x", "a.mp3" gives "mp3");
+// "dat" when nothing is left.
+QString cleanExtension(const QString& type);
+
 // Removes the folder and everything in it; the next use makes a new one.
 void removeNow();
 

@@ -1,5 +1,6 @@
 #include "examadmin/grading/AnalysisWorkbook.h"
 
+#include "common/util/StagedFile.h"
 #include "examadmin/grading/AnalysisText.h"
 
 #include <QFile>
@@ -121,7 +122,11 @@ void writeChoices(lxw_workbook* book, lxw_format* heading, const PaperAnalysis::
 
 QString write(const QString& path, const PaperAnalysis::Result& result)
 {
-    const QByteArray file = QFile::encodeName(path);
+    StagedFile staged(path);
+    if (staged.path().isEmpty())
+        return QStringLiteral("Excel 文件没有写成：") + path + QStringLiteral("：") +
+               staged.error();
+    const QByteArray file = QFile::encodeName(staged.path());
     lxw_workbook* book = workbook_new(file.constData());
     if (!book)
         return QStringLiteral("Excel 文件没有写成：") + path;
@@ -135,9 +140,11 @@ QString write(const QString& path, const PaperAnalysis::Result& result)
     writeChoices(book, heading, result);
 
     const lxw_error closed = workbook_close(book);
-    return closed == LXW_NO_ERROR
-               ? QString()
-               : QStringLiteral("Excel 文件没有写成：") + QString::fromUtf8(lxw_strerror(closed));
+    if (closed != LXW_NO_ERROR)
+        return QStringLiteral("Excel 文件没有写成：") + QString::fromUtf8(lxw_strerror(closed));
+    if (!staged.commit())
+        return QStringLiteral("Excel 文件没有写成：") + staged.error();
+    return QString();
 }
 
 } // namespace AnalysisWorkbook

@@ -1,6 +1,7 @@
 #include "examadmin/grading/ResultsWorkbook.h"
 
 #include "common/db/Schema.h"
+#include "common/util/StagedFile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -47,7 +48,11 @@ QString reasonOf(lxw_error error)
 
 QString write(const QString& path, const Recordset& rows, const QList<GridColumn>& columns)
 {
-    const QByteArray file = QFile::encodeName(path);
+    StagedFile staged(path);
+    if (staged.path().isEmpty())
+        return QStringLiteral("Excel 文件没有写成：") + path + QStringLiteral("：") +
+               staged.error();
+    const QByteArray file = QFile::encodeName(staged.path());
     lxw_workbook* book = workbook_new(file.constData());
     if (!book)
         return QStringLiteral("Excel 文件没有写成：") + path;
@@ -101,7 +106,11 @@ QString write(const QString& path, const Recordset& rows, const QList<GridColumn
         }
     }
     const lxw_error closed = workbook_close(book);
-    return closed == LXW_NO_ERROR ? QString() : reasonOf(closed);
+    if (closed != LXW_NO_ERROR)
+        return reasonOf(closed);
+    if (!staged.commit())
+        return QStringLiteral("Excel 文件没有写成：") + staged.error();
+    return QString();
 }
 
 } // namespace ResultsWorkbook

@@ -177,11 +177,10 @@ void RichTextBar::insertPictureFromFile()
         QStringLiteral("图片文件 (") + patterns.join(QLatin1Char(' ')) + QStringLiteral(")"));
     if (path.isEmpty())
         return;
-    const QImage image(path);
-    if (image.isNull()) {
-        Messages::show(QStringLiteral("无法读取图片文件：") + path);
+    const QString problem = m_target->insertPictureFile(path);
+    if (!problem.isEmpty()) {
+        Messages::show(problem, QString(), Messages::Icon::Warning);
         return;
     }
-    m_target->insertPicture(image);
     m_target->setFocus();
 }

@@ -2,7 +2,8 @@
 
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
-#include "common/db/FieldTransfer.h"
+#include "common/db/IncomingFile.h"
+#include "common/util/Messages.h"
 #include "common/util/NewId.h"
 #include "examadmin/questionbank/QuestionBank.h"
 
@@ -103,6 +104,20 @@ QuestionContent ShitiEditing::shown() const
     return c;
 }
 
+// The sound file's bytes into the question. A file that is gone, empty or
+// larger than the sounds' limit (looked at before it is read) is reported
+// and leaves the question's sound as it was.
+void ShitiEditing::writeSound(Recordset& q, const QString& path)
+{
+    const IncomingFile::Contents sound = IncomingFile::read(path, IncomingFile::Kind::Sound);
+    if (!sound.problem.isEmpty())
+        Messages::show(sound.problem, QString(), Messages::Icon::Warning);
+    else if (sound.bytes.isEmpty())
+        Messages::show(path + QStringLiteral(" 无 内 容 或 不 存 在 !"));
+    else
+        q.setField(QStringLiteral("duomeiti"), sound.bytes);
+}
+
 void ShitiEditing::writeQuestion(const QuestionContent& c, const QString& author,
                                  const QDateTime& now)
 {
@@ -114,7 +129,7 @@ void ShitiEditing::writeQuestion(const QuestionContent& c, const QString& author
     for (int i = 0; i < 6; ++i)
         q.setField(indexed("shitixuanze", i), c.xuanze[i]);
     if (!c.soundFile.isEmpty())
-        FileToField(q, QStringLiteral("duomeiti"), c.soundFile);
+        writeSound(q, c.soundFile);
     q.setField(QStringLiteral("duomeititype"), c.soundExt);
     q.setField(QStringLiteral("duomeitibofangcishu"), c.duomeitibofangcishu);
     q.setField(QStringLiteral("wendatizhengquedaan"), c.wendatizhengquedaan);

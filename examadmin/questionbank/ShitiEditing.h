@@ -81,6 +81,7 @@ public:
 
 private:
     void writeQuestion(const QuestionContent& content, const QString& author, const QDateTime& now);
+    static void writeSound(Recordset& q, const QString& path);
     void writeMembership(const QuestionContent& content);
     void readAgainAt(const QString& memberId);
 

@@ -1,5 +1,6 @@
 #include "examadmin/questionbank/SucaiLibrary.h"
 
+#include "common/db/IncomingFile.h"
 #include "common/db/SqlFilter.h"
 #include "common/util/NewId.h"
 
@@ -35,12 +36,12 @@ QString batchDescription(const QString& fileName)
 
 StoreResult store(const QString& path, const QString& category, const QString& description)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {false, file.exists() ? file.errorString() : QStringLiteral("文件不存在")};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {false, file.errorString()};
+    if (!QFile::exists(path))
+        return {false, QStringLiteral("文件不存在")};
+    const IncomingFile::Contents file = IncomingFile::read(path, IncomingFile::Kind::Picture);
+    if (!file.problem.isEmpty())
+        return {false, file.reason};
+    const QByteArray& bytes = file.bytes;
     if (bytes.isEmpty())
         return {false, QStringLiteral("文件为空")};
     QBuffer buffer;

@@ -36,13 +36,16 @@ QString batchDescription(const QString& fileName);
 struct StoreResult
 {
     bool stored = false;
-    QString reason; // why it was not: "文件为空", "不是图片", or why it could not be read
+    // why it was not: "文件为空", "不是图片", that it is larger than the
+    // pictures' limit, or why it could not be read
+    QString reason;
 };
 
 // Writes a new item holding the file's bytes (in picture and in forcache).
-// Files that are empty, unreadable or not pictures are not stored. Each item
-// is appended through an empty set of its own, so a batch of large pictures
-// never holds more than one of them in memory.
+// Files that are empty, unreadable, larger than the pictures' limit or not
+// pictures are not stored. Each item is appended through an empty set of its
+// own, so a batch of large pictures never holds more than one of them in
+// memory.
 StoreResult store(const QString& path, const QString& category, const QString& description);
 
 } // namespace SucaiLibrary

@@ -3,6 +3,7 @@
 #include "common/app/MsgForm.h"
 #include "common/app/ProcessValues.h"
 #include "common/db/DbError.h"
+#include "common/db/IncomingFile.h"
 #include "common/ui/FileDialogs.h"
 #include "common/ui/MediaPlayer.h"
 #include "common/ui/RichTextField.h"
@@ -438,6 +439,11 @@ void inputshiti::Command8_Click()
                                                       QuestionRules::soundFileFilter());
     if (path.isEmpty())
         return;
+    const IncomingFile::Contents chosen = IncomingFile::check(path, IncomingFile::Kind::Sound);
+    if (!chosen.problem.isEmpty()) {
+        Messages::show(chosen.problem, QString(), Messages::Icon::Warning);
+        return;
+    }
     soundfilename->setText(path);
     soundfilenameext->setText(QuestionRules::soundExtension(path));
     m_changed = true;

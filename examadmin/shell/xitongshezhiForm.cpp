@@ -1,13 +1,16 @@
 #include "examadmin/shell/xitongshezhiForm.h"
 
 #include "common/db/Database.h"
+#include "common/db/IncomingFile.h"
 #include "common/db/Settings.h"
 #include "common/util/Messages.h"
 #include "examadmin/backup/DatabaseBackup.h"
 #include "examadmin/shell/AdminWindows.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +26,18 @@ QLineEdit* field(const char* name, QWidget* parent)
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
     return edit;
+}
+
+constexpr int Megabyte = 1024 * 1024;
+
+// A limit's field: whole megabytes.
+QSpinBox* limitField(const char* name, QWidget* parent)
+{
+    auto* box = new QSpinBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setRange(1, 2048);
+    box->setSuffix(QStringLiteral(" MB"));
+    return box;
 }
 
 // An address is empty or a web address.
@@ -63,6 +78,24 @@ xitongshezhiForm::xitongshezhiForm(QWidget* parent) : QWidget(parent)
     kaoshiquanping = new QCheckBox(QStringLiteral("考试机全屏显示考试窗口"), this);
     kaoshiquanping->setObjectName(QStringLiteral("kaoshiquanping"));
 
+    auto* limits = new QGroupBox(QStringLiteral("读入文件的大小上限（更大的文件不读入）"), this);
+    limits->setObjectName(QStringLiteral("shangxian"));
+    tupianshangxian = limitField("tupianshangxian", limits);
+    shengyinshangxian = limitField("shengyinshangxian", limits);
+    biaogeshangxian = limitField("biaogeshangxian", limits);
+    rtfshangxian = limitField("rtfshangxian", limits);
+    auto* limitGrid = new QGridLayout(limits);
+    limitGrid->addWidget(new QLabel(QStringLiteral("图片和照片："), limits), 0, 0);
+    limitGrid->addWidget(tupianshangxian, 0, 1);
+    limitGrid->addWidget(new QLabel(QStringLiteral("声音："), limits), 0, 2);
+    limitGrid->addWidget(shengyinshangxian, 0, 3);
+    limitGrid->addWidget(new QLabel(QStringLiteral("导入的表格文件："), limits), 1, 0);
+    limitGrid->addWidget(biaogeshangxian, 1, 1);
+    limitGrid->addWidget(new QLabel(QStringLiteral("粘贴的 RTF 文档："), limits), 1, 2);
+    limitGrid->addWidget(rtfshangxian, 1, 3);
+    limitGrid->setColumnStretch(1, 1);
+    limitGrid->setColumnStretch(3, 1);
+
     Command1 = new QPushButton(QStringLiteral("保存(&S)"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command2 = new QPushButton(QStringLiteral("退出"), this);
@@ -96,9 +129,13 @@ xitongshezhiForm::xitongshezhiForm(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(20, 16, 20, 16);
     layout->setSpacing(12);
     layout->addLayout(fields);
+    layout->addWidget(limits);
     layout->addWidget(note);
     layout->addLayout(buttons);
     setMinimumWidth(520);
+    // Its full size before it is first shown, so that it is placed whole on
+    // the screen rather than for an empty window that grows downwards.
+    adjustSize();
 
     connect(Command1, &QPushButton::clicked, this, &xitongshezhiForm::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &xitongshezhiForm::Command2_Click);
@@ -114,20 +151,28 @@ void xitongshezhiForm::MyConndb()
     guanliyuanchushimima->setText(Settings::firstAccountPassword());
     kaoshiquanping->setChecked(Settings::examFullScreen());
     zidongbeifenfenshu->setValue(DatabaseBackup::keptSetting());
+    for (const auto& [box, kind] : limitFields())
+        box->setValue(int(IncomingFile::limit(kind) / Megabyte));
+    m_saved.take(this);
 }
 
 void xitongshezhiForm::Command1_Click()
+{
+    save();
+}
+
+bool xitongshezhiForm::save()
 {
     const QString page = xinxiyedizhi->text().trimmed();
     const QString probe = lianwangtancedizhi->text().trimmed();
     if (!isWebAddress(page) || !isWebAddress(probe)) {
         Messages::show(QStringLiteral("地址必须以 http:// 或 https:// 开头！"));
-        return;
+        return false;
     }
     const QString initial = xinzhanghaochushimima->text();
     if (!initial.isEmpty() && initial.trimmed().size() < 6) {
         Messages::show(QStringLiteral("密码必须要6个以上字母！"));
-        return;
+        return false;
     }
     Db::Transaction transaction;
     Settings::setValue(Settings::Key::SchoolName, xuexiaomingcheng->text().trimmed());
@@ -138,8 +183,29 @@ void xitongshezhiForm::Command1_Click()
     Settings::setValue(Settings::Key::ExamFullScreen,
                        kaoshiquanping->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     Settings::setValue(Settings::Key::BackupsKept, QString::number(zidongbeifenfenshu->value()));
+    for (const auto& [box, kind] : limitFields())
+        Settings::setValue(IncomingFile::settingOf(kind), QString::number(box->value()));
     transaction.commit();
+    m_saved.take(this);
     Messages::show(QStringLiteral("设置已保存！"));
+    return true;
+}
+
+QList<QPair<QSpinBox*, IncomingFile::Kind>> xitongshezhiForm::limitFields() const
+{
+    return {{tupianshangxian, IncomingFile::Kind::Picture},
+            {shengyinshangxian, IncomingFile::Kind::Sound},
+            {biaogeshangxian, IncomingFile::Kind::Table},
+            {rtfshangxian, IncomingFile::Kind::Rtf}};
+}
+
+void xitongshezhiForm::closeEvent(QCloseEvent* event)
+{
+    if (!UnsavedChanges::allowClose(m_saved.differs(this), [this] { return save(); })) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void xitongshezhiForm::Command2_Click()

@@ -1,6 +1,7 @@
 #include "examadmin/students/StudentExport.h"
 
 #include "common/db/Schema.h"
+#include "common/util/StagedFile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -12,7 +13,10 @@ namespace StudentExport {
 QString writeXlsx(const QString& path, Recordset& rows, const QList<GridColumn>& columns,
                   const std::function<bool(int, int)>& progress)
 {
-    const QByteArray file = QFile::encodeName(path);
+    StagedFile staged(path);
+    if (staged.path().isEmpty())
+        return QStringLiteral("无法建立文件 %1：%2").arg(path, staged.error());
+    const QByteArray file = QFile::encodeName(staged.path());
     lxw_workbook* book = workbook_new(file.constData());
     if (!book)
         return QStringLiteral("无法建立文件 %1").arg(path);
@@ -34,7 +38,6 @@ QString writeXlsx(const QString& path, Recordset& rows, const QList<GridColumn>&
     for (int r = 0; r < total; ++r) {
         if (progress && r % 500 == 0 && !progress(r, total)) {
             workbook_close(book);
-            QFile::remove(path);
             return QStringLiteral("导出已取消。");
         }
         const lxw_row_t sheetRow = lxw_row_t(r + 1);
@@ -73,6 +76,8 @@ QString writeXlsx(const QString& path, Recordset& rows, const QList<GridColumn>&
     if (error != LXW_NO_ERROR)
         return QStringLiteral("文件 %1 没有写成：%2")
             .arg(path, QString::fromUtf8(lxw_strerror(error)));
+    if (!staged.commit())
+        return QStringLiteral("文件 %1 没有写成：%2").arg(path, staged.error());
     return QString();
 }
 

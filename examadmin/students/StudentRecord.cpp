@@ -2,6 +2,7 @@
 
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
+#include "common/db/IncomingFile.h"
 #include "common/util/NewId.h"
 
 #include <QFile>
@@ -37,19 +38,28 @@ QImage read(const QByteArray& bytes)
     return image;
 }
 
+Loaded load(const QString& path)
+{
+    Loaded loaded;
+    if (!QFile::exists(path)) {
+        loaded.problem = QStringLiteral("照片文件 %1 已不存在。").arg(path);
+        return loaded;
+    }
+    IncomingFile::Contents file = IncomingFile::read(path, IncomingFile::Kind::Picture);
+    if (!file.problem.isEmpty())
+        loaded.problem = file.problem;
+    else if (file.bytes.isEmpty())
+        loaded.problem = QStringLiteral("照片文件 %1 是空文件。").arg(path);
+    else if (read(file.bytes).isNull())
+        loaded.problem = QStringLiteral("文件 %1 不是可以显示的图片。").arg(path);
+    else
+        loaded.bytes = std::move(file.bytes);
+    return loaded;
+}
+
 QString problemWith(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists())
-        return QStringLiteral("照片文件 %1 已不存在。").arg(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("照片文件 %1 无法读取：%2").arg(path, file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (bytes.isEmpty())
-        return QStringLiteral("照片文件 %1 是空文件。").arg(path);
-    if (read(bytes).isNull())
-        return QStringLiteral("文件 %1 不是可以显示的图片。").arg(path);
-    return QString();
+    return load(path).problem;
 }
 
 } // namespace StudentPhoto
@@ -92,12 +102,9 @@ SaveResult save(Recordset& students, bool asNew, const QVariantHash& values,
     QByteArray photo;
     QString photoProblem;
     if (!photoFile.isEmpty()) {
-        photoProblem = StudentPhoto::problemWith(photoFile);
-        if (photoProblem.isEmpty()) {
-            QFile file(photoFile);
-            if (file.open(QIODevice::ReadOnly))
-                photo = file.readAll();
-        }
+        StudentPhoto::Loaded loaded = StudentPhoto::load(photoFile);
+        photoProblem = loaded.problem;
+        photo = std::move(loaded.bytes);
     }
 
     try {

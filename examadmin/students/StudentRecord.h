@@ -23,6 +23,18 @@ QString typeOf(const QString& path);
 // The picture the bytes hold, or a null image when they hold none.
 QImage read(const QByteArray& bytes);
 
+// A photo file's bytes, read once.
+struct Loaded
+{
+    QByteArray bytes;
+    QString problem; // empty: bytes hold a picture that can be shown
+};
+
+// The file's bytes when it holds a picture that can be shown; otherwise the
+// message that says what is wrong with it. A file larger than the pictures'
+// limit is refused before it is read.
+Loaded load(const QString& path);
+
 // Empty when the file holds a picture that can be shown; otherwise the
 // message that says what is wrong with it.
 QString problemWith(const QString& path);

@@ -1,6 +1,7 @@
 #include "examadmin/students/daoruxuesheng.h"
 
 #include "common/db/DbError.h"
+#include "common/db/IncomingFile.h"
 #include "common/ui/DisplayFormat.h"
 #include "common/ui/FileDialogs.h"
 #include "common/ui/ImportPreview.h"
@@ -10,7 +11,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -123,15 +123,14 @@ void daoruxuesheng::xuanzewenjian_Click()
 void daoruxuesheng::loadFile(const QString& path)
 {
     m_path = path;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Messages::show(QStringLiteral("文件 %1 无法读取：%2").arg(path, file.errorString()),
-                       QString(), Messages::Icon::Warning);
+    const IncomingFile::Contents file = IncomingFile::read(path, IncomingFile::Kind::Table);
+    if (!file.problem.isEmpty()) {
+        Messages::show(file.problem, QString(), Messages::Icon::Warning);
         m_preview = {};
         showPreview();
         return;
     }
-    m_preview = StudentImport::check(file.readAll());
+    m_preview = StudentImport::check(file.bytes);
     showPreview();
     if (!m_preview.problem.isEmpty())
         Messages::show(m_preview.problem, QString(), Messages::Icon::Warning);

@@ -22,7 +22,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
-#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -452,14 +451,12 @@ void inputstudent::zhaopian_Click()
         Messages::show(QStringLiteral("请选择图片文件！"));
         return;
     }
-    const QString problem = StudentPhoto::problemWith(path);
-    if (!problem.isEmpty()) {
-        Messages::show(problem, QString(), Messages::Icon::Warning);
+    const StudentPhoto::Loaded photo = StudentPhoto::load(path);
+    if (!photo.problem.isEmpty()) {
+        Messages::show(photo.problem, QString(), Messages::Icon::Warning);
         return;
     }
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    showPhoto(StudentPhoto::read(file.readAll()));
+    showPhoto(StudentPhoto::read(photo.bytes));
     m_filename = path;
 }
 

@@ -336,11 +336,12 @@ void tst_inputshiti::soundFileExtensionAndScratchFile()
              QStringLiteral("part1.wav"));
     QCOMPARE(Db::scalar(QStringLiteral("select duomeiti from shiti")).toByteArray(), bytes);
 
-    // Shown again, it plays from the scratch file named after the extension.
+    // Shown again, it plays from the scratch file named after the extension
+    // (its last part: a stored type never names a file outside the folder).
     QTest::mouseClick(editor->Command2, Qt::LeftButton);
     auto* player = qobject_cast<MediaPlayerFake*>(editor->sound->MediaPlayer1);
     QVERIFY(player);
-    const QString scratch = ScratchDir::file(QStringLiteral("1.part1.wav"));
+    const QString scratch = ScratchDir::file(QStringLiteral("1.wav"));
     QCOMPARE(player->fileName(), scratch);
     QFile played(scratch);
     QVERIFY(played.open(QIODevice::ReadOnly));

@@ -1,11 +1,13 @@
 // The main window: the login while it loads, its title, the menus and the
 // quick-start buttons for the rights of the signed-in teacher, windows that
 // exist once, the about box, the help, and the exit.
+#include "SaveQuestionAnswers.h"
 #include "ShellTestSupport.h"
 #include "TestDatabase.h"
 
 #include "common/app/frmSplash.h"
 #include "common/db/DeliveredData.h"
+#include "common/db/IncomingFile.h"
 #include "common/db/Settings.h"
 #include "common/util/Messages.h"
 #include "examadmin/shell/AdminProgram.h"
@@ -24,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTextBrowser>
 
 using namespace ShellTest;
@@ -53,6 +56,9 @@ private slots:
     void settingsWindowShowsAndStoresTheSettings();
     void settingsWindowRefusesBadValues_data();
     void settingsWindowRefusesBadValues();
+    void settingsWindowShowsAndStoresTheLimits();
+    void settingsWindowAsksBeforeDroppingChanges_data();
+    void settingsWindowAsksBeforeDroppingChanges();
 
 private:
     // A main window loaded with a login as that account.
@@ -565,6 +571,80 @@ void tst_mainform::settingsWindowRefusesBadValues()
     QCOMPARE(Settings::schoolName(), QString());
     QCOMPARE(Settings::infoPageAddress(), QString());
     QCOMPARE(Settings::newAccountPassword(), QStringLiteral("907318"));
+}
+
+void tst_mainform::settingsWindowShowsAndStoresTheLimits()
+{
+    xitongshezhiForm window;
+    // A new database starts with the stated limits.
+    QCOMPARE(window.tupianshangxian->value(), 10);
+    QCOMPARE(window.shengyinshangxian->value(), 50);
+    QCOMPARE(window.biaogeshangxian->value(), 20);
+    QCOMPARE(window.rtfshangxian->value(), 30);
+
+    window.tupianshangxian->setValue(3);
+    window.shengyinshangxian->setValue(120);
+    window.biaogeshangxian->setValue(1);
+    window.rtfshangxian->setValue(8);
+    QTest::mouseClick(window.Command1, Qt::LeftButton);
+    QCOMPARE(Messages::recorded(), QStringList{QStringLiteral("设置已保存！")});
+    const qint64 mb = 1024 * 1024;
+    QCOMPARE(IncomingFile::limit(IncomingFile::Kind::Picture), 3 * mb);
+    QCOMPARE(IncomingFile::limit(IncomingFile::Kind::Sound), 120 * mb);
+    QCOMPARE(IncomingFile::limit(IncomingFile::Kind::Table), 1 * mb);
+    QCOMPARE(IncomingFile::limit(IncomingFile::Kind::Rtf), 8 * mb);
+
+    // A stored value that is no whole number above zero gives the default.
+    Settings::setValue(Settings::Key::PictureLimitMb, QStringLiteral("0"));
+    Settings::setValue(Settings::Key::SoundLimitMb, QStringLiteral("很多"));
+    QCOMPARE(IncomingFile::limit(IncomingFile::Kind::Picture), 10 * mb);
+    QCOMPARE(IncomingFile::limit(IncomingFile::Kind::Sound), 50 * mb);
+}
+
+void tst_mainform::settingsWindowAsksBeforeDroppingChanges_data()
+{
+    addSaveQuestionAnswers();
+}
+
+void tst_mainform::settingsWindowAsksBeforeDroppingChanges()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, stored);
+    QFETCH(bool, open);
+    // Nothing changed: Esc closes without a question.
+    auto window = std::make_unique<xitongshezhiForm>();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window->xuexiaomingcheng, Qt::Key_Escape);
+    QVERIFY(!window->isVisible());
+    QVERIFY(Messages::recorded().isEmpty());
+
+    // A field changed (a limit typed over): Esc asks first.
+    window = std::make_unique<xitongshezhiForm>();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    window->tupianshangxian->setFocus();
+    window->tupianshangxian->selectAll();
+    QTest::keyClicks(window->tupianshangxian, QStringLiteral("4"));
+    QCOMPARE(window->tupianshangxian->value(), 4);
+    Messages::setNextChoices({Messages::Answer(answer)});
+    QTest::keyClick(window->tupianshangxian, Qt::Key_Escape);
+    QCOMPARE(Messages::recorded().value(0), QStringLiteral("保存修改吗？"));
+    QCOMPARE(Settings::value(Settings::Key::PictureLimitMb),
+             stored ? QStringLiteral("4") : QStringLiteral("10"));
+    QCOMPARE(window->isVisible(), open);
+    if (open) {
+        // Kept editing: the change is still there, and a save then closes quietly.
+        QCOMPARE(window->tupianshangxian->value(), 4);
+        QCOMPARE(Messages::recorded().size(), 1);
+        QTest::mouseClick(window->Command1, Qt::LeftButton);
+        Messages::clearRecorded();
+        QTest::keyClick(window->tupianshangxian, Qt::Key_Escape);
+        QVERIFY(!window->isVisible());
+        QVERIFY(Messages::recorded().isEmpty());
+    }
 }
 
 QTEST_MAIN(tst_mainform)
