@@ -2,6 +2,7 @@
 
 #include "XvfbSession.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -106,6 +107,29 @@ public:
         for (int i = 0; i < 4 && !m_x.waitForWindow(QStringLiteral("^登录$"), 300).isEmpty(); ++i)
             m_x.key(login, QStringLiteral("Return"));
         return m_x.waitForWindow(QStringLiteral("^Zelbrin网上考试管理系统"));
+    }
+
+    // A student signs in to the exam with the two numbers, typed and
+    // confirmed; the exam window, empty when it does not come. A mixer's
+    // message on the way is confirmed.
+    QString signInToExam(const QString& student, const QString& paper)
+    {
+        const QString signIn = m_x.waitForWindow(QStringLiteral("开始考试"), 60000);
+        if (signIn.isEmpty())
+            return {};
+        m_x.type(signIn, student);
+        m_x.key(signIn, QStringLiteral("Tab"));
+        m_x.type(signIn, paper);
+        m_x.key(signIn, QStringLiteral("Return"));
+        m_x.key(signIn, QStringLiteral("space"));
+        QString exam;
+        QElapsedTimer waited;
+        waited.start();
+        while (exam.isEmpty() && waited.elapsed() < 30000) {
+            dismissMixerMessage(500);
+            exam = m_x.waitForWindow(QStringLiteral("^Zelbrin考试系统$"), 500);
+        }
+        return exam;
     }
 
     // A click at a point of the window, in the window's own coordinates.

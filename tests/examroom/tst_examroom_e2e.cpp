@@ -26,8 +26,6 @@ private slots:
     void killedAttemptGoesOnWithMoreTime();
 
 private:
-    QString signInToExam();
-
     ProgramsOnDisplay m_programs;
     XvfbSession& m_x = m_programs.x();
 };
@@ -48,33 +46,12 @@ void tst_examroom_e2e::cleanup()
     Db::closeShared();
 }
 
-// The exam window after the student's sign-in, or an empty id.
-QString tst_examroom_e2e::signInToExam()
-{
-    const QString signIn = m_x.waitForWindow(QStringLiteral("开始考试"), 60000);
-    if (signIn.isEmpty())
-        return {};
-    m_x.type(signIn, kStudent);
-    m_x.key(signIn, QStringLiteral("Tab"));
-    m_x.type(signIn, kPaper);
-    m_x.key(signIn, QStringLiteral("Return"));
-    m_x.key(signIn, QStringLiteral("space"));
-    QString exam;
-    QElapsedTimer waited;
-    waited.start();
-    while (exam.isEmpty() && waited.elapsed() < 30000) {
-        m_programs.dismissMixerMessage(500);
-        exam = m_x.waitForWindow(QStringLiteral("^Zelbrin考试系统$"), 500);
-    }
-    return exam;
-}
-
 void tst_examroom_e2e::killedAttemptGoesOnWithMoreTime()
 {
     // The student ticks the right choice of question 1, moves on (which
     // stores it) and starts writing; then the machine dies.
     QProcess* desk = m_programs.start(QStringLiteral("examdesk"));
-    QString exam = signInToExam();
+    QString exam = m_programs.signInToExam(kStudent, kPaper);
     QVERIFY2(!exam.isEmpty(), qPrintable(m_programs.diagnosis(desk)));
     m_x.key(exam, QStringLiteral("F2"));
     m_x.key(exam, QStringLiteral("Next"));
@@ -128,7 +105,7 @@ void tst_examroom_e2e::killedAttemptGoesOnWithMoreTime()
     // The student signs in again on the same paper: the same attempt goes
     // on; he hands it in at once.
     desk = m_programs.start(QStringLiteral("examdesk"));
-    exam = signInToExam();
+    exam = m_programs.signInToExam(kStudent, kPaper);
     QVERIFY2(!exam.isEmpty(), qPrintable(m_programs.diagnosis(desk)));
     m_x.key(exam, QStringLiteral("F10"));
     QThread::msleep(500);

@@ -141,23 +141,7 @@ void tst_analysis_e2e::cleanup()
 bool tst_analysis_e2e::sit(const Student& student)
 {
     QProcess* desk = m_programs.start(QStringLiteral("examdesk"));
-    const QString signIn = m_x.waitForWindow(QStringLiteral("开始考试"), 60000);
-    if (signIn.isEmpty()) {
-        qWarning("%s", qPrintable(m_programs.diagnosis(desk)));
-        return false;
-    }
-    m_x.type(signIn, student.id);
-    m_x.key(signIn, QStringLiteral("Tab"));
-    m_x.type(signIn, kPaper);
-    m_x.key(signIn, QStringLiteral("Return"));
-    m_x.key(signIn, QStringLiteral("space"));
-    QString exam;
-    QElapsedTimer waited;
-    waited.start();
-    while (exam.isEmpty() && waited.elapsed() < 30000) {
-        m_programs.dismissMixerMessage(500);
-        exam = m_x.waitForWindow(QStringLiteral("^Zelbrin考试系统$"), 500);
-    }
+    const QString exam = m_programs.signInToExam(student.id, kPaper);
     if (exam.isEmpty()) {
         qWarning("%s", qPrintable(m_programs.diagnosis(desk)));
         return false;

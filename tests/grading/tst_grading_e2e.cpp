@@ -68,20 +68,8 @@ void tst_grading_e2e::sitGradeAndFindTheTotal()
 {
     // The student: question 1 right (2 points), an essay on question 2.
     QProcess* desk = m_programs.start(QStringLiteral("examdesk"));
-    const QString signIn = m_x.waitForWindow(QStringLiteral("开始考试"), 60000);
-    QVERIFY2(!signIn.isEmpty(), qPrintable(m_programs.diagnosis(desk)));
-    m_x.type(signIn, QStringLiteral("20260001"));
-    m_x.key(signIn, QStringLiteral("Tab"));
-    m_x.type(signIn, QStringLiteral("202612130001"));
-    m_x.key(signIn, QStringLiteral("Return"));
-    m_x.key(signIn, QStringLiteral("space"));
-    QString exam;
-    QElapsedTimer waited;
-    waited.start();
-    while (exam.isEmpty() && waited.elapsed() < 30000) {
-        m_programs.dismissMixerMessage(500);
-        exam = m_x.waitForWindow(QStringLiteral("^Zelbrin考试系统$"), 500);
-    }
+    const QString exam =
+        m_programs.signInToExam(QStringLiteral("20260001"), QStringLiteral("202612130001"));
     QVERIFY2(!exam.isEmpty(), qPrintable(m_programs.diagnosis(desk)));
     m_x.key(exam, QStringLiteral("F2"));
     m_x.key(exam, QStringLiteral("Next"));
@@ -111,7 +99,8 @@ void tst_grading_e2e::sitGradeAndFindTheTotal()
     // Today's result is listed and selected; Enter grades it.
     m_x.key(results, QStringLiteral("Return"));
     QString paper;
-    waited.restart();
+    QElapsedTimer waited;
+    waited.start();
     while (paper.isEmpty() && waited.elapsed() < 30000) {
         m_programs.dismissMixerMessage(500);
         paper = m_x.waitForWindow(QStringLiteral("^试卷$"), 500);
