@@ -115,10 +115,12 @@ kaoshijiankong::kaoshijiankong(QWidget* parent) : QWidget(parent)
 
 void kaoshijiankong::fillPapers()
 {
-    // The newest papers first: the one sat today is near the top.
-    const RecordsetPtr papers =
-        OpenRecordset(QStringLiteral("select id, shitimiaoshu from shitimulu order by "
-                                     "chutishijian desc, id desc"));
+    // The paper sat most recently first (a paper not sat yet by its own
+    // date): on the day of an exam, the one in the room.
+    const RecordsetPtr papers = OpenRecordset(QStringLiteral(
+        "select id, shitimiaoshu from shitimulu order by coalesce((select max(k.kaoshishijian) "
+        "from kaoshichengji k where k.shitimuluid = shitimulu.id), chutishijian) desc nulls last, "
+        "id desc"));
     for (int r = 0; r < papers->RecordCount(); ++r) {
         const QString id = papers->valueAt(r, 0).toString();
         shijuan->addItem(id + QStringLiteral("  ") + papers->valueAt(r, 1).toString(), id);

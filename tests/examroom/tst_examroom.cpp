@@ -161,6 +161,12 @@ void tst_examroom::actionsReachOnlyRunningAttemptsAndAreRecorded()
 void tst_examroom::monitorShowsTheRoomAndActsOnTheChosenAttempt()
 {
     Db::exec(QStringLiteral("insert into banji (id, banjimingcheng) values ('b3', '3班')"));
+    // Papers not sat: one written long ago, one without a date. The paper
+    // in the room comes first.
+    addPaper(QStringLiteral("P0"));
+    addPaper(QStringLiteral("P9"));
+    Db::exec(QStringLiteral("update shitimulu set chutishijian = ? where id = 'P0'"),
+             {QDateTime(QDate(2020, 1, 1), QTime(8, 0))});
     auto running = started(QStringLiteral("s1"));
     auto silent = started(QStringLiteral("s2"));
     auto done = started(QStringLiteral("s3"));
