@@ -150,10 +150,22 @@ void examRoom(const QSqlDatabase& db)
                                 "jiaojuanshijian IS NULL"));
 }
 
+// Version 6: the room monitor has a right of its own ("考场监控" in the
+// account's rights text), so that a proctor can watch the room without the
+// question bank. Every account that reached the monitor through "考题管理"
+// keeps reaching it; the first account of a new database gets it the same way.
+void examRoomRight(const QSqlDatabase& db)
+{
+    Db::exec(
+        db, QStringLiteral("UPDATE teacher SET qx = qx || ? WHERE qx LIKE ? AND qx NOT LIKE ?"),
+        {QStringLiteral("/考场监控"), QStringLiteral("%考题管理%"), QStringLiteral("%考场监控%")});
+}
+
 const QList<std::function<void(const QSqlDatabase&)>>& steps()
 {
     static const QList<std::function<void(const QSqlDatabase&)>> all{
-        createEverything, rowVersionsAndOneAttempt, indexResultTimes, indexQuestionList, examRoom};
+        createEverything, rowVersionsAndOneAttempt, indexResultTimes, indexQuestionList, examRoom,
+        examRoomRight};
     return all;
 }
 

@@ -20,7 +20,7 @@ public:
     explicit QuanXian(QWidget* parent = nullptr);
 
     DataGrid* DataGrid1 = nullptr;
-    QList<QCheckBox*> Check1; // 考题管理 学生管理 员工设置 后台管理 系统管理
+    QList<QCheckBox*> Check1; // 考题管理 学生管理 员工设置 后台管理 系统管理 考场监控
     QPushButton* Command1 = nullptr; // "读取权限"
     QPushButton* Command2 = nullptr; // "保存权限"
     QPushButton* Command3 = nullptr; // "退出"

@@ -4,7 +4,7 @@ namespace Rights {
 
 QStringList captions()
 {
-    return {questionBank(), students(), staff(), backOffice(), system()};
+    return {questionBank(), students(), staff(), backOffice(), system(), examRoom()};
 }
 
 QStringList menuCaptions()

@@ -10,7 +10,7 @@
 // the text are ignored.
 namespace Rights {
 
-// The five areas, in the order of the rights boxes.
+// The six areas, in the order of the rights boxes.
 QStringList captions();
 
 // The four areas that show a top-level menu of the main window, in menu order.
@@ -35,6 +35,13 @@ inline QString backOffice()
 inline QString system()
 {
     return QStringLiteral("系统管理");
+}
+// The room monitor alone, so that a proctor can watch the room without
+// reaching the question bank. Its entry stands in the menu "考题管理", which
+// is shown for either right.
+inline QString examRoom()
+{
+    return QStringLiteral("考场监控");
 }
 
 // The text for the granted areas, one flag per caption in captions() order.

@@ -105,7 +105,7 @@ void mainform::buildMenus()
     addEntry(qiantaiyingye, "kaoshi", QStringLiteral("查询考试信息和评卷"),
              QStringLiteral("chaxunkaoshiform"), bank);
     addEntry(qiantaiyingye, "kaochangjiankong", QStringLiteral("考场监控"),
-             QStringLiteral("kaoshijiankong"), bank);
+             QStringLiteral("kaoshijiankong"), Rights::examRoom());
     // Kept for its place in the menu; it has no window and is never shown.
     addEntry(qiantaiyingye, "kaoshirichenganpai", QStringLiteral("考试日程安排"), QString(), bank);
     entry(QStringLiteral("kaoshirichenganpai"))->setVisible(false);
@@ -233,8 +233,14 @@ void mainform::launch(const QString& windowName, const QString& right)
 void mainform::applyRights()
 {
     const QString rights = ProcessValues::LoginSucceeded ? ProcessValues::CurrentRights : QString();
-    for (QMenu* menu : {qiantaiyingye, xueshengguanli, yingyeshezhi, xitongguanli})
-        menu->menuAction()->setVisible(Rights::grants(rights, menu->title()));
+    // A menu is shown for its own right and for the right of any entry in it
+    // (the room monitor's own right shows "考题管理" with that entry alone).
+    for (QMenu* menu : {qiantaiyingye, xueshengguanli, yingyeshezhi, xitongguanli}) {
+        bool shown = Rights::grants(rights, menu->title());
+        for (const QAction* action : menu->actions())
+            shown = shown || Rights::grants(rights, action->property(kRightProperty).toString());
+        menu->menuAction()->setVisible(shown);
+    }
     for (QAction* action : std::as_const(m_entries)) {
         if (!action->property(kWindowProperty).isValid())
             continue; // the help entries

@@ -41,6 +41,7 @@ private slots:
     void olderFileGetsRowVersionsAndAttemptKey_data();
     void olderFileGetsRowVersionsAndAttemptKey();
     void olderFileGetsTheExamRoomAndKeepsItsAttemptsHandedIn();
+    void olderDatabaseGivesTheRoomMonitorToItsQuestionBankAccounts();
     void refusedCommitRollsBack();
     void unopenableFiles_data();
     void unopenableFiles();
@@ -172,7 +173,7 @@ void tst_database::newDatabaseHoldsDeliveredListsSettingsAndFirstAccount()
     QVERIFY(!PasswordHash::verify(QStringLiteral("907318"), q.value(1).toString()));
     QCOMPARE(q.value(2).toString(), QStringLiteral("系统管理员"));
     QCOMPARE(q.value(3).toString(),
-             QStringLiteral("/考题管理/学生管理/员工设置/后台管理/系统管理"));
+             QStringLiteral("/考题管理/学生管理/员工设置/后台管理/系统管理/考场监控"));
     QVERIFY(!q.next());
 }
 
@@ -276,6 +277,48 @@ void tst_database::olderFileGetsTheExamRoomAndKeepsItsAttemptsHandedIn()
     Db::exec(QStringLiteral("insert into kaoshicaozuo (id, kaoshiID, caozuo) values ('c1', 'a1', "
                             "'延长时间')"));
     QCOMPARE(Db::scalar(QStringLiteral("select count(*) from kaoshicaozuo")).toInt(), 1);
+}
+
+void tst_database::olderDatabaseGivesTheRoomMonitorToItsQuestionBankAccounts()
+{
+    // A database of the version before the room monitor had a right of its
+    // own, on the engine the run says.
+    TestDatabase db;
+    Db::exec(QStringLiteral("UPDATE teacher SET qx = ?"),
+             {QStringLiteral("/考题管理/学生管理/员工设置/后台管理/系统管理")});
+    const QList<QPair<QVariant, QVariant>> accounts{
+        // qx before, qx after
+        {QStringLiteral("/考题管理/后台管理"), QStringLiteral("/考题管理/后台管理/考场监控")},
+        {QStringLiteral("考题管理 以及其他"), QStringLiteral("考题管理 以及其他/考场监控")},
+        {QStringLiteral("/学生管理/后台管理"), QStringLiteral("/学生管理/后台管理")},
+        {QStringLiteral("/考题管理/考场监控"), QStringLiteral("/考题管理/考场监控")},
+        {QStringLiteral("/考场监控"), QStringLiteral("/考场监控")},
+        {QString(QLatin1String("")), QString(QLatin1String(""))},
+        {QVariant(), QVariant()},
+    };
+    for (int i = 0; i < accounts.size(); ++i)
+        Db::exec(QStringLiteral("INSERT INTO teacher (id, loginname, qx) VALUES (?, ?, ?)"),
+                 {QStringLiteral("t%1").arg(i), QStringLiteral("teacher%1").arg(i),
+                  accounts.at(i).first});
+    Db::exec(QStringLiteral("UPDATE schemaversion SET version = 5"));
+
+    QCOMPARE(db.reopen(), QString());
+    QCOMPARE(Migrations::versionOf(Db::SharedConnection()), Migrations::latestVersion());
+    QCOMPARE(
+        Db::scalar(QStringLiteral("SELECT qx FROM teacher WHERE loginname = 'aaa'")).toString(),
+        QStringLiteral("/考题管理/学生管理/员工设置/后台管理/系统管理/考场监控"));
+    for (int i = 0; i < accounts.size(); ++i) {
+        const QVariant after = Db::scalar(QStringLiteral("SELECT qx FROM teacher WHERE id = ?"),
+                                          {QStringLiteral("t%1").arg(i)});
+        const QByteArray row = accounts.at(i).first.toString().toUtf8();
+        QVERIFY2(after.isNull() == accounts.at(i).second.isNull(), row.constData());
+        QCOMPARE(after.toString(), accounts.at(i).second.toString());
+    }
+
+    // Opened again, nothing is added twice.
+    QCOMPARE(db.reopen(), QString());
+    QCOMPARE(Db::scalar(QStringLiteral("SELECT qx FROM teacher WHERE id = 't0'")).toString(),
+             QStringLiteral("/考题管理/后台管理/考场监控"));
 }
 
 void tst_database::olderFileGetsRowVersionsAndAttemptKey_data()

@@ -19,6 +19,13 @@
 
 namespace ShellTest {
 
+// The rights of a new database's first account: every area, the room
+// monitor's own right last.
+inline QString firstAccountRights()
+{
+    return QStringLiteral("/考题管理/学生管理/员工设置/后台管理/系统管理/考场监控");
+}
+
 // Adds an account with the password stored as the program stores it. A null
 // rights value leaves qx Null.
 // Accounts are listed by id; the ids given here follow the order the test adds

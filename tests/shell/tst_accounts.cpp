@@ -4,7 +4,6 @@
 #include "ShellTestSupport.h"
 #include "TestDatabase.h"
 
-#include "common/db/DeliveredData.h"
 #include "common/db/Settings.h"
 #include "common/util/Messages.h"
 #include "examadmin/shell/AdminProgram.h"
@@ -117,7 +116,7 @@ void tst_accounts::rightsWindowLooksAsDesigned()
         captions << box->text();
     QCOMPARE(captions, (QStringList{QStringLiteral("考题管理"), QStringLiteral("学生管理"),
                                     QStringLiteral("员工设置"), QStringLiteral("后台管理"),
-                                    QStringLiteral("系统管理")}));
+                                    QStringLiteral("系统管理"), QStringLiteral("考场监控")}));
     QCOMPARE(window.Command1->text(), QStringLiteral("读取权限"));
     QCOMPARE(window.Command2->text(), QStringLiteral("保存权限"));
     QCOMPARE(window.Command3->text(), QStringLiteral("退出"));
@@ -125,8 +124,8 @@ void tst_accounts::rightsWindowLooksAsDesigned()
     // The boxes show the teacher the grid starts on.
     const QString loginOfFirst = window.DataGrid1->model()->index(0, 0).data().toString();
     const QList<bool> expected = loginOfFirst == QLatin1String("aaa")
-                                     ? QList<bool>{true, true, true, true, true}
-                                     : QList<bool>{false, false, false, false, false};
+                                     ? QList<bool>{true, true, true, true, true, true}
+                                     : QList<bool>{false, false, false, false, false, false};
     QCOMPARE(boxes(window), expected);
 
     // Escape closes.
@@ -141,11 +140,18 @@ void tst_accounts::boxesStoreTheRightsText_data()
     QTest::addColumn<QList<bool>>("ticks");
     QTest::addColumn<QString>("stored");
     QTest::newRow("考题管理 and 后台管理")
-        << QList<bool>{true, false, false, true, false} << "/考题管理/后台管理";
-    QTest::newRow("all five") << QList<bool>{true, true, true, true, true}
-                              << "/考题管理/学生管理/员工设置/后台管理/系统管理";
-    QTest::newRow("员工设置 only") << QList<bool>{false, false, true, false, false} << "/员工设置";
-    QTest::newRow("系统管理 only") << QList<bool>{false, false, false, false, true} << "/系统管理";
+        << QList<bool>{true, false, false, true, false, false} << "/考题管理/后台管理";
+    QTest::newRow("all six") << QList<bool>{true, true, true, true, true, true}
+                             << "/考题管理/学生管理/员工设置/后台管理/系统管理/考场监控";
+    QTest::newRow("员工设置 only")
+        << QList<bool>{false, false, true, false, false, false} << "/员工设置";
+    QTest::newRow("系统管理 only")
+        << QList<bool>{false, false, false, false, true, false} << "/系统管理";
+    // A proctor: the room monitor without the question bank.
+    QTest::newRow("考场监控 only")
+        << QList<bool>{false, false, false, false, false, true} << "/考场监控";
+    QTest::newRow("考题管理 and 考场监控")
+        << QList<bool>{true, false, false, false, false, true} << "/考题管理/考场监控";
 }
 
 void tst_accounts::boxesStoreTheRightsText()
@@ -156,20 +162,20 @@ void tst_accounts::boxesStoreTheRightsText()
     QuanXian window;
     window.show();
     select(window.DataGrid1, QStringLiteral("zhang"));
-    QCOMPARE(boxes(window), (QList<bool>{false, false, false, false, false}));
+    QCOMPARE(boxes(window), (QList<bool>{false, false, false, false, false, false}));
 
     // Each click stores at once: no save command needed.
     setBoxes(window, ticks);
     QCOMPARE(teacherValue(QStringLiteral("zhang"), QStringLiteral("qx")).toString(), stored);
 
     // Unticking them all stores the empty text, not Null.
-    setBoxes(window, {false, false, false, false, false});
+    setBoxes(window, {false, false, false, false, false, false});
     const QVariant cleared = teacherValue(QStringLiteral("zhang"), QStringLiteral("qx"));
     QVERIFY(!cleared.isNull());
     QCOMPARE(cleared.toString(), QString());
     // The other account was not touched.
     QCOMPARE(teacherValue(QStringLiteral("aaa"), QStringLiteral("qx")).toString(),
-             DeliveredData::allRights());
+             firstAccountRights());
     QVERIFY(Messages::recorded().isEmpty());
 }
 
@@ -180,8 +186,8 @@ void tst_accounts::viewingATeacherReadsAndNormalises_data()
     QTest::addColumn<QList<bool>>("shown");
     QTest::addColumn<QVariant>("storedAfter"); // the viewed teacher's qx after viewing
 
-    const QList<bool> none{false, false, false, false, false};
-    const QString all = DeliveredData::allRights();
+    const QList<bool> none{false, false, false, false, false, false};
+    const QString all = firstAccountRights();
     QTest::newRow("Null after none") << QVariant() << QVariant() << none << QVariant();
     QTest::newRow("Null after all") << QVariant(all) << QVariant() << none << QVariant(QString());
     QTest::newRow("other words after none") << QVariant() << QVariant(QStringLiteral("管理员 全部"))
@@ -191,15 +197,24 @@ void tst_accounts::viewingATeacherReadsAndNormalises_data()
         << QVariant(QString());
     QTest::newRow("unordered words after none")
         << QVariant() << QVariant(QStringLiteral("系统管理,考题管理"))
-        << QList<bool>{true, false, false, false, true}
+        << QList<bool>{true, false, false, false, true, false}
         << QVariant(QStringLiteral("/考题管理/系统管理"));
     QTest::newRow("same boxes: nothing rewritten")
         << QVariant(QStringLiteral("/考题管理")) << QVariant(QStringLiteral("考题管理 以及其他"))
-        << QList<bool>{true, false, false, false, false}
+        << QList<bool>{true, false, false, false, false, false}
         << QVariant(QStringLiteral("考题管理 以及其他"));
     QTest::newRow("all after 学生管理")
         << QVariant(QStringLiteral("/学生管理")) << QVariant(all)
-        << QList<bool>{true, true, true, true, true} << QVariant(all);
+        << QList<bool>{true, true, true, true, true, true} << QVariant(all);
+    // The rights text written before the room monitor had its own right.
+    QTest::newRow("the five areas after none")
+        << QVariant() << QVariant(QStringLiteral("/考题管理/学生管理/员工设置/后台管理/系统管理"))
+        << QList<bool>{true, true, true, true, true, false}
+        << QVariant(QStringLiteral("/考题管理/学生管理/员工设置/后台管理/系统管理"));
+    QTest::newRow("考场监控 before 考题管理 after 学生管理")
+        << QVariant(QStringLiteral("/学生管理")) << QVariant(QStringLiteral("考场监控,考题管理"))
+        << QList<bool>{true, false, false, false, false, true}
+        << QVariant(QStringLiteral("/考题管理/考场监控"));
 }
 
 void tst_accounts::viewingATeacherReadsAndNormalises()
@@ -230,7 +245,7 @@ void tst_accounts::readCommandDoubleClickAndSaveCommand()
     QuanXian window;
     window.show();
     select(window.DataGrid1, QStringLiteral("zhang"));
-    QCOMPARE(boxes(window), (QList<bool>{false, true, false, false, false}));
+    QCOMPARE(boxes(window), (QList<bool>{false, true, false, false, false, false}));
 
     // Someone else grants a right meanwhile; "读取权限" shows the list as it
     // was read when the window opened.
@@ -239,7 +254,7 @@ void tst_accounts::readCommandDoubleClickAndSaveCommand()
     const QSignalBlocker quiet(window.Check1.at(1)); // a box changed without the user
     window.Check1.at(1)->setChecked(false);
     QTest::mouseClick(window.Command1, Qt::LeftButton);
-    QCOMPARE(boxes(window), (QList<bool>{false, true, false, false, false}));
+    QCOMPARE(boxes(window), (QList<bool>{false, true, false, false, false, false}));
 
     // "保存权限" stores the boxes as they stand; a double-click reads again.
     const int row =
@@ -252,7 +267,7 @@ void tst_accounts::readCommandDoubleClickAndSaveCommand()
              QStringLiteral("/学生管理"));
     QTest::mouseDClick(window.DataGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
                        window.DataGrid1->visualRect(cell).center());
-    QCOMPARE(boxes(window), (QList<bool>{false, true, false, false, false}));
+    QCOMPARE(boxes(window), (QList<bool>{false, true, false, false, false, false}));
 }
 
 void tst_accounts::emptyTeacherTableStoresNothing()
@@ -262,13 +277,13 @@ void tst_accounts::emptyTeacherTableStoresNothing()
     window.show();
     QCOMPARE(window.DataGrid1->model()->rowCount(), 0);
     QTest::mouseClick(window.Command1, Qt::LeftButton);
-    QCOMPARE(boxes(window), (QList<bool>{false, false, false, false, false}));
+    QCOMPARE(boxes(window), (QList<bool>{false, false, false, false, false, false}));
     QTest::mouseClick(window.Check1.at(0), Qt::LeftButton);
     QVERIFY(window.Check1.at(0)->isChecked());
     QTest::mouseClick(window.Command2, Qt::LeftButton);
     QCOMPARE(rowCount(QStringLiteral("teacher")), 0);
     QTest::mouseClick(window.Command1, Qt::LeftButton);
-    QCOMPARE(boxes(window), (QList<bool>{false, false, false, false, false}));
+    QCOMPARE(boxes(window), (QList<bool>{false, false, false, false, false, false}));
     QVERIFY(Messages::recorded().isEmpty());
 }
 
@@ -295,7 +310,7 @@ void tst_accounts::accountChangedElsewhereIsNotOverwritten()
     // next click is stored.
     QCOMPARE(window.DataGrid1->currentRow(),
              gridRowOf(window.DataGrid1, QStringLiteral("loginname"), QStringLiteral("zhang")));
-    QCOMPARE(boxes(window), (QList<bool>{false, true, false, false, false}));
+    QCOMPARE(boxes(window), (QList<bool>{false, true, false, false, false, false}));
     QTest::mouseClick(window.Check1.at(0), Qt::LeftButton);
     QCOMPARE(teacherValue(QStringLiteral("zhang"), QStringLiteral("qx")).toString(),
              QStringLiteral("/考题管理/学生管理"));
@@ -317,11 +332,12 @@ void tst_accounts::ownRightsChangeOnlyAtTheNextLogin()
     select(rights->DataGrid1, QStringLiteral("aaa"));
     QTest::mouseClick(rights->Check1.at(4), Qt::LeftButton); // 系统管理 off
     QTest::mouseClick(rights->Check1.at(0), Qt::LeftButton); // 考题管理 off
+    QTest::mouseClick(rights->Check1.at(5), Qt::LeftButton); // 考场监控 off
     QCOMPARE(teacherValue(QStringLiteral("aaa"), QStringLiteral("qx")).toString(),
              QStringLiteral("/学生管理/员工设置/后台管理"));
 
     // This run keeps its rights and menus.
-    QCOMPARE(ProcessValues::CurrentRights, DeliveredData::allRights());
+    QCOMPARE(ProcessValues::CurrentRights, firstAccountRights());
     QVERIFY(window->xitongguanli->menuAction()->isVisible());
     QVERIFY(window->qiantaiyingye->menuAction()->isVisible());
     window.reset();

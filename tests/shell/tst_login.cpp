@@ -4,7 +4,6 @@
 #include "ShellTestSupport.h"
 #include "TestDatabase.h"
 
-#include "common/db/DeliveredData.h"
 #include "common/db/Settings.h"
 #include "common/util/Clock.h"
 #include "common/util/Messages.h"
@@ -122,7 +121,7 @@ void tst_login::firstStartGetsInWithOk()
     QCOMPARE(window.result(), int(QDialog::Accepted));
     QCOMPARE(ProcessValues::CurrentLoginName, QStringLiteral("aaa"));
     QCOMPARE(ProcessValues::CurrentUserName, QStringLiteral("系统管理员"));
-    QCOMPARE(ProcessValues::CurrentRights, DeliveredData::allRights());
+    QCOMPARE(ProcessValues::CurrentRights, firstAccountRights());
 }
 
 void tst_login::chosenFirstPasswordIsNotOffered()
@@ -414,7 +413,7 @@ void tst_login::passwordChangeChecks()
     // Only the password changed: the signed-in values stay.
     QCOMPARE(ProcessValues::CurrentLoginName, QStringLiteral("aaa"));
     QCOMPARE(teacherValue(QStringLiteral("aaa"), QStringLiteral("qx")).toString(),
-             DeliveredData::allRights());
+             firstAccountRights());
 }
 
 void tst_login::passwordChangeKeepsTheFields()

@@ -6,7 +6,6 @@
 #include "TestDatabase.h"
 
 #include "common/app/frmSplash.h"
-#include "common/db/DeliveredData.h"
 #include "common/db/IncomingFile.h"
 #include "common/db/Settings.h"
 #include "common/util/Messages.h"
@@ -45,6 +44,8 @@ private slots:
     void menuBarHoldsEveryEntry();
     void menusAndButtonsFollowTheRights_data();
     void menusAndButtonsFollowTheRights();
+    void roomMonitorFollowsItsOwnRight_data();
+    void roomMonitorFollowsItsOwnRight();
     void withoutARightNoPathOpensItsWindows();
     void windowsExistOnceAndComeForward();
     void exitEndsAtOnceWithoutAQuestion();
@@ -265,8 +266,7 @@ void tst_mainform::menusAndButtonsFollowTheRights_data()
     QTest::newRow("后台管理 among other words")
         << QVariant(QStringLiteral("可以后台管理吗")) << QList<bool>{false, false, true, false}
         << QList<bool>{false, false, false, false, false, true};
-    QTest::newRow("all") << QVariant(DeliveredData::allRights())
-                         << QList<bool>{true, true, true, true}
+    QTest::newRow("all") << QVariant(firstAccountRights()) << QList<bool>{true, true, true, true}
                          << QList<bool>{true, true, true, true, true, true};
 }
 
@@ -307,6 +307,59 @@ void tst_mainform::menusAndButtonsFollowTheRights()
     // "修改密码" works whatever the rights.
     QTest::mouseClick(window->Command1.at(6), Qt::LeftButton);
     QVERIFY(AdminWindows::find<ChangePasswordForm>());
+}
+
+void tst_mainform::roomMonitorFollowsItsOwnRight_data()
+{
+    QTest::addColumn<QVariant>("rights");
+    QTest::addColumn<bool>("menuShown");    // "考题管理"
+    QTest::addColumn<bool>("monitor");      // its entry "考场监控" works
+    QTest::addColumn<bool>("questionBank"); // its other entries work
+
+    QTest::newRow("考场监控 only: a proctor")
+        << QVariant(QStringLiteral("/考场监控")) << true << true << false;
+    QTest::newRow("考题管理 only")
+        << QVariant(QStringLiteral("/考题管理")) << true << false << true;
+    QTest::newRow("考题管理 and 考场监控")
+        << QVariant(QStringLiteral("/考题管理/考场监控")) << true << true << true;
+    QTest::newRow("the first account") << QVariant(firstAccountRights()) << true << true << true;
+    QTest::newRow("考场监控 with 学生管理, no slash")
+        << QVariant(QStringLiteral("学生管理考场监控")) << true << true << false;
+    QTest::newRow("学生管理 only")
+        << QVariant(QStringLiteral("/学生管理")) << false << false << false;
+    QTest::newRow("parts of the caption")
+        << QVariant(QStringLiteral("/考场/监控/考题")) << false << false << false;
+    QTest::newRow("Null") << QVariant() << false << false << false;
+}
+
+void tst_mainform::roomMonitorFollowsItsOwnRight()
+{
+    QFETCH(QVariant, rights);
+    QFETCH(bool, menuShown);
+    QFETCH(bool, monitor);
+    QFETCH(bool, questionBank);
+    addTeacher(QStringLiteral("jian"), QStringLiteral("jian123"), QStringLiteral("监考老师"),
+               rights);
+    const auto window = loadAs(QStringLiteral("jian"), QStringLiteral("jian123"));
+    QVERIFY(window);
+
+    QCOMPARE(window->qiantaiyingye->menuAction()->isVisible(), menuShown);
+    QAction* entry = window->entry(QStringLiteral("kaochangjiankong"));
+    QCOMPARE(entry->isEnabled(), monitor);
+    for (const char* control :
+         {"kaotimuluguanli", "chaxunkaoti", "chaxunshiti", "shitibianxiesucai", "kaoshi"})
+        QVERIFY2(window->entry(QString::fromLatin1(control))->isEnabled() == questionBank, control);
+    // The quick-start buttons of the question bank follow its right, never
+    // the monitor's.
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(window->Command1.at(i)->isEnabled(), questionBank);
+
+    // Choosing the entry opens the monitor exactly with the right; without
+    // it no path opens it.
+    entry->activate(QAction::Trigger);
+    QCOMPARE(AdminWindows::find(QStringLiteral("kaoshijiankong")) != nullptr, monitor);
+    window->entry(QStringLiteral("kaoshi"))->activate(QAction::Trigger);
+    QCOMPARE(AdminWindows::find(QStringLiteral("chaxunkaoshiform")) != nullptr, questionBank);
 }
 
 void tst_mainform::withoutARightNoPathOpensItsWindows()
