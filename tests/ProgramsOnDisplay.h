@@ -20,9 +20,10 @@ public:
     ProgramsOnDisplay& operator=(const ProgramsOnDisplay&) = delete;
     ~ProgramsOnDisplay() { stopAll(); }
 
-    // Starts the display and copies the programs (full paths of the built
-    // ones) into the folder; what went wrong, empty when all is ready.
-    QString setUp(const QStringList& programs)
+    // Starts the display (of that screen size, see XvfbSession::start) and
+    // copies the programs (full paths of the built ones) into the folder;
+    // what went wrong, empty when all is ready.
+    QString setUp(const QStringList& programs, const QString& screen = QString())
     {
         for (const char* tool : {"Xvfb", "xdotool"})
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
@@ -30,7 +31,7 @@ public:
                     .arg(QString::fromLatin1(tool));
         if (!m_dir.isValid())
             return QStringLiteral("no temporary folder");
-        if (!m_x.start())
+        if (!(screen.isEmpty() ? m_x.start() : m_x.start(screen)))
             return QStringLiteral("Xvfb did not start: ") + m_x.serverLog();
         for (const QString& from : programs)
             if (!QFile::copy(from, path(QFileInfo(from).fileName())))

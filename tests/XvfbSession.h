@@ -18,7 +18,8 @@ public:
                !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
     }
 
-    bool start()
+    // `screen`: the screen's width x height x depth.
+    bool start(const QString& screen = QStringLiteral("1280x1024x24"))
     {
         for (int n = 90 + int(QCoreApplication::applicationPid() % 60); n < 200; ++n) {
             if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
@@ -29,9 +30,9 @@ public:
             // it the server resets each time the last client leaves; a program
             // connecting during such a reset can hang.
             m_server.start(QStringLiteral("Xvfb"),
-                           {m_display, QStringLiteral("-screen"), QStringLiteral("0"),
-                            QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp"), QStringLiteral("-noreset")});
+                           {m_display, QStringLiteral("-screen"), QStringLiteral("0"), screen,
+                            QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                            QStringLiteral("-noreset")});
             for (int i = 0; i < 100; ++i) {
                 if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
                     return true;
@@ -47,8 +48,39 @@ public:
 
     ~XvfbSession()
     {
+        m_windowManager.terminate();
+        m_windowManager.waitForFinished(5000);
         m_server.terminate();
         m_server.waitForFinished(5000);
+    }
+
+    // Starts openbox on the display, as the rooms' light desktops have a
+    // window manager that frames each window with a title bar; what went
+    // wrong, empty once it manages the display.
+    QString startWindowManager()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+            return QStringLiteral("openbox is missing: scripts/install-deps installs it");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        m_windowManager.setProcessEnvironment(env);
+        m_windowManager.setProcessChannelMode(QProcess::MergedChannels);
+        m_windowManager.start(QStringLiteral("openbox"), {});
+        // It manages the display once it names itself on the root window.
+        for (int i = 0; i < 100; ++i) {
+            if (m_windowManager.state() == QProcess::NotRunning)
+                break;
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral("xprop"),
+                    {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+            p.waitForFinished(5000);
+            if (p.readAllStandardOutput().contains("window id"))
+                return {};
+            QThread::msleep(100);
+        }
+        return QStringLiteral("openbox did not start: ") +
+               QString::fromLocal8Bit(m_windowManager.readAll());
     }
 
     QString display() const { return m_display; }
@@ -174,5 +206,6 @@ public:
 
 private:
     QProcess m_server;
+    QProcess m_windowManager;
     QString m_display;
 };

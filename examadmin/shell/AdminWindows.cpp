@@ -52,7 +52,9 @@ protected:
 };
 
 // A new window opens no larger than the screen's free room (its frame and
-// title bar included), centred over the main window, inside its screen.
+// title bar included), centred over the main window, inside its screen:
+// the frame that the window manager puts around it too, so that its title
+// bar and its bottom edge stay on the screen.
 void placeOverOwner(QWidget* window)
 {
     QWidget* main = registry().owner;
@@ -62,7 +64,12 @@ void placeOverOwner(QWidget* window)
             WindowsFitScreen::roomOn(room).expandedTo(window->minimumSize())));
     if (!main || !main->isVisible())
         return;
-    QRect frame(QPoint(0, 0), window->size());
+    // The new window gets the frame the main window has; before the window
+    // manager has framed the main window, the room a frame usually takes.
+    QSize frameExtra = main->frameGeometry().size() - main->size();
+    if (frameExtra.isEmpty())
+        frameExtra = WindowsFitScreen::kFrame;
+    QRect frame(QPoint(0, 0), window->size() + frameExtra);
     frame.moveCenter(main->frameGeometry().center());
     if (const QScreen* screen = main->screen()) {
         const QRect area = screen->availableGeometry();
