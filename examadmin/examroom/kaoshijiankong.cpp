@@ -75,6 +75,10 @@ kaoshijiankong::kaoshijiankong(QWidget* parent) : QWidget(parent)
     liebiao->setSelectionBehavior(QAbstractItemView::SelectRows);
     liebiao->setSelectionMode(QAbstractItemView::SingleSelection);
     liebiao->verticalHeader()->hide();
+    // Rows as low as the other lists' rows, so that a room of 30 students
+    // shows at once on the rooms' 1024x768 screens.
+    liebiao->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    liebiao->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     liebiao->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     liebiao->horizontalHeader()->setStretchLastSection(true);
 
@@ -91,7 +95,9 @@ kaoshijiankong::kaoshijiankong(QWidget* parent) : QWidget(parent)
     layout->addWidget(zhuangtai);
     layout->addLayout(AdminWindows::buttonRow({yunxujixu, yanchangshijian, jieshukaoshi, guanbi}));
     setMinimumSize(760, 480);
-    resize(960, 600);
+    // As tall as the screen's room allows (the program fits it to the
+    // screen it opens on): the whole room in one list.
+    resize(1000, 720);
 
     refreshTimer = new QTimer(this);
     refreshTimer->setInterval(refreshMilliseconds);
