@@ -472,6 +472,8 @@ double ExamAttempt::handIn(const Answer& onScreen)
 {
     if (m_handedIn)
         return m_total;
+    // Kept before the database is asked: it may not answer.
+    keep(onScreen);
     Db::Transaction transaction;
     // A teacher may have ended the attempt from the room monitor: it was
     // handed in there, with the answers stored until then.
@@ -486,7 +488,6 @@ double ExamAttempt::handIn(const Answer& onScreen)
     }
     // Every answer not in the database yet goes in with the hand-in; each is
     // let go of on this machine only once the whole hand-in is committed.
-    keep(onScreen);
     const QMap<QString, Answer> kept = m_kept.answers();
     writeRows(kept);
     const double total = SumFenShu();
