@@ -195,6 +195,8 @@ void kaoshi::MyShowData()
         Label21[i]->setVisible(offered);
     }
     wendatidaan->setPlainText(stored.text);
+    // Typing goes on at the end of what was written before.
+    wendatidaan->moveCursor(QTextCursor::End);
     shitileixing =
         found ? m_question->Fields(QStringLiteral("shitileixing")).toString().trimmed() : QString();
     const bool choice = shitileixing == kChoiceSingle || shitileixing == kChoiceMultiple;
