@@ -105,8 +105,8 @@ bool KeptAnswers::write()
         qWarning("kept answers: the folder %s cannot be made", qPrintable(folder()));
         return false;
     }
-    QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ExeOwner);
+    QFile::setPermissions(folder(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QJsonArray rows;
     for (auto it = m_answers.constBegin(); it != m_answers.constEnd(); ++it) {
         QJsonArray ticks;

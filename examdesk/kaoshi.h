@@ -77,7 +77,7 @@ public:
     QLabel* Label16 = nullptr;
     QLabel* Label15 = nullptr;
     QLabel* lianjie = nullptr; // what became of the connection to the database
-    QString shitileixing; // hidden: the type that drives the layout
+    QString shitileixing;      // hidden: the type that drives the layout
     QGroupBox* Frame6 = nullptr;
     QList<QCheckBox*> Check2;
     QList<QLabel*> Label1;

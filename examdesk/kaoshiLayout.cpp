@@ -186,8 +186,8 @@ void kaoshi::buildLayout()
     lianjie = new QLabel(central);
     lianjie->setObjectName(QStringLiteral("lianjie"));
     lianjie->setWordWrap(true);
-    lianjie->setStyleSheet(QStringLiteral(
-        "color: #c00000; background: #fff3c0; font-weight: bold; padding: 6px;"));
+    lianjie->setStyleSheet(
+        QStringLiteral("color: #c00000; background: #fff3c0; font-weight: bold; padding: 6px;"));
     lianjie->hide();
     Command1 = new QPushButton(QStringLiteral("上一题(Page Up)"), central);
     Command1->setObjectName(QStringLiteral("Command1"));
