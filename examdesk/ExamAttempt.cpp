@@ -251,6 +251,7 @@ ExamAttempt::Admission ExamAttempt::writeStart(const QDateTime& now)
     m_result = result;
     m_answers = answers;
     m_columns = AnswerColumns(*m_answers);
+    m_kept.open(m_attemptId);
     if (m_answers->RecordCount() > 0)
         m_answers->MoveFirst();
     m_startedAt = now;
@@ -290,6 +291,9 @@ ExamAttempt::Admission ExamAttempt::resume(const QDateTime& now)
     m_answers = answers;
     m_columns = AnswerColumns(*m_answers);
     m_attemptId = m_resumeId;
+    // What this machine kept when it lost the server last time shows again
+    // and is stored by storeKept().
+    m_kept.open(m_attemptId);
     m_startedAt = result->Fields(QStringLiteral("kaoshishijian")).toDateTime();
     m_extraMinutes = numberOr0(result->Fields(QStringLiteral("jiashifenzhong")));
     m_reportedAt = now;
@@ -358,10 +362,19 @@ ExamAttempt::AnswerColumns::AnswerColumns(const Recordset& rows)
     for (size_t i = 0; i < 6; ++i)
         ticks[i] = rows.columnIndex(kTicks[i]);
     text = rows.columnIndex(QStringLiteral("wendatidaan"));
+    id = rows.columnIndex(QStringLiteral("id"));
+}
+
+QString ExamAttempt::currentRowId() const
+{
+    return m_answers->Fields(m_columns.id).toString();
 }
 
 ExamAttempt::Answer ExamAttempt::storedAnswer() const
 {
+    if (!m_kept.isEmpty())
+        if (const std::optional<Answer> kept = m_kept.answerOf(currentRowId()))
+            return *kept;
     Answer answer;
     for (size_t i = 0; i < 6; ++i)
         answer.ticks[i] = isOne(m_answers->Fields(m_columns.ticks[i])) ? 1 : 0;
@@ -369,12 +382,69 @@ ExamAttempt::Answer ExamAttempt::storedAnswer() const
     return answer;
 }
 
-void ExamAttempt::SaveCurrentData(const Answer& onScreen)
+void ExamAttempt::writeCurrent(const Answer& answer)
 {
     for (size_t i = 0; i < 6; ++i)
-        m_answers->setField(m_columns.ticks[i], onScreen.ticks[i]);
-    m_answers->setField(m_columns.text, onScreen.text);
-    m_answers->Update();
+        m_answers->setField(m_columns.ticks[i], answer.ticks[i]);
+    m_answers->setField(m_columns.text, answer.text);
+    try {
+        m_answers->Update();
+    } catch (const DbError&) {
+        // The row keeps what the database holds; the answer is kept apart.
+        m_answers->CancelUpdate();
+        throw;
+    }
+}
+
+void ExamAttempt::SaveCurrentData(const Answer& onScreen)
+{
+    const QString row = currentRowId();
+    m_kept.keep(row, onScreen);
+    writeCurrent(onScreen);
+    m_kept.stored(row, onScreen);
+}
+
+void ExamAttempt::keep(const Answer& onScreen)
+{
+    if (m_handedIn || !m_answers || m_answers->isBOF() || m_answers->isEOF() ||
+        storedAnswer() == onScreen)
+        return;
+    m_kept.keep(currentRowId(), onScreen);
+}
+
+void ExamAttempt::writeRows(const QMap<QString, Answer>& answers)
+{
+    if (answers.isEmpty())
+        return;
+    const int at = m_answers->position();
+    const auto back = [&] {
+        if (at >= 0 && at < m_answers->RecordCount())
+            m_answers->moveTo(at);
+    };
+    try {
+        for (int row = 0; row < m_answers->RecordCount(); ++row) {
+            const auto it = answers.constFind(m_answers->valueAt(row, m_columns.id).toString());
+            if (it == answers.constEnd())
+                continue;
+            m_answers->moveTo(row);
+            writeCurrent(it.value());
+        }
+    } catch (const DbError&) {
+        back();
+        throw;
+    }
+    back();
+}
+
+void ExamAttempt::storeKept()
+{
+    if (m_kept.isEmpty() || !m_answers)
+        return;
+    const QMap<QString, Answer> kept = m_kept.answers();
+    for (auto it = kept.constBegin(); it != kept.constEnd(); ++it) {
+        writeRows({{it.key(), it.value()}});
+        m_kept.stored(it.key(), it.value());
+    }
 }
 
 bool ExamAttempt::saveIfChanged(const Answer& onScreen)
@@ -402,6 +472,8 @@ double ExamAttempt::handIn(const Answer& onScreen)
 {
     if (m_handedIn)
         return m_total;
+    // Kept before the database is asked: it may not answer.
+    keep(onScreen);
     Db::Transaction transaction;
     // A teacher may have ended the attempt from the room monitor: it was
     // handed in there, with the answers stored until then.
@@ -414,13 +486,18 @@ double ExamAttempt::handIn(const Answer& onScreen)
             QStringLiteral("select kaoshichengji from kaoshichengji where id=?"), {m_attemptId}));
         return m_total;
     }
-    saveIfChanged(onScreen);
+    // Every answer not in the database yet goes in with the hand-in; each is
+    // let go of on this machine only once the whole hand-in is committed.
+    const QMap<QString, Answer> kept = m_kept.answers();
+    writeRows(kept);
     const double total = SumFenShu();
     m_result->setField(QStringLiteral("KaoShichengJi"), total);
     m_result->setField(QStringLiteral("jiaojuanshijian"), Clock::GetServerTime());
     m_result->setField(QStringLiteral("yidatishu"), answeredCount());
     m_result->Update();
     transaction.commit();
+    for (auto it = kept.constBegin(); it != kept.constEnd(); ++it)
+        m_kept.stored(it.key(), it.value());
     m_handedIn = true;
     m_total = total;
     return total;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/db/Recordset.h"
+#include "examdesk/ExamAnswer.h"
+#include "examdesk/KeptAnswers.h"
 
 #include <QDateTime>
 #include <QString>
@@ -22,16 +24,7 @@ public:
     };
 
     // The answer on screen: the six ticks (1 ticked, 0 not) and the written answer.
-    struct Answer
-    {
-        std::array<int, 6> ticks{};
-        QString text;
-        bool operator==(const Answer& other) const
-        {
-            return ticks == other.ticks && text == other.text;
-        }
-        bool operator!=(const Answer& other) const { return !(*this == other); }
-    };
+    using Answer = ExamAnswer;
 
     // The refusal texts the exam window shows.
     static QString messageFor(Admission admission);
@@ -91,11 +84,25 @@ public:
     Recordset& AnswerRows() const { return *m_answers; }
     int questionCount() const { return m_answers ? m_answers->RecordCount() : 0; }
 
-    // The stored answer of the current answer row.
+    // The stored answer of the current answer row: the one this machine
+    // keeps, when the database does not hold it yet, else the row's.
     Answer storedAnswer() const;
 
-    // SaveCurrentData: writes the answer on screen into the current answer row.
+    // SaveCurrentData: writes the answer on screen into the current answer
+    // row. The answer is kept on this machine's disk first and let go of
+    // once the database holds it; when the database cannot be reached it
+    // stays kept (the DbError goes to the caller) and the row's old answer
+    // is left as it was in memory.
     void SaveCurrentData(const Answer& onScreen);
+
+    // While the database cannot be reached: keeps the answer on screen on
+    // this machine only, when it differs from the stored one.
+    void keep(const Answer& onScreen);
+    // Stores every answer this machine keeps into its row; each one is let
+    // go of as the database takes it. Throws DbError while the database
+    // still cannot be reached, keeping the rest.
+    void storeKept();
+    bool hasKept() const { return !m_kept.isEmpty(); }
 
     // Writes the answer on screen only when it differs from what the current
     // row holds: the clock's safety copy of work in progress.
@@ -112,9 +119,11 @@ public:
                         const std::array<QVariant, 6>& ticks, const QVariant& perChoice,
                         const QVariant& deduction);
 
-    // Stores the answer on screen, scores the attempt and writes the total
-    // and the hand-in time into the result row, all in one transaction;
-    // runs once, later calls give the same total without writing.
+    // Stores the answer on screen and every answer kept on this machine,
+    // scores the attempt and writes the total and the hand-in time into the
+    // result row, all in one transaction; runs once, later calls give the
+    // same total without writing. When the database cannot be reached the
+    // DbError goes to the caller and every answer stays kept.
     double handIn(const Answer& onScreen);
     bool isHandedIn() const { return m_handedIn; }
 
@@ -129,9 +138,16 @@ private:
         explicit AnswerColumns(const Recordset& rows);
         std::array<int, 6> ticks{};
         int text = -1;
+        int id = -1;
     };
 
     bool hasSat() const;
+    QString currentRowId() const;
+    // Writes the answer into the current row; a write the database refuses
+    // leaves the row as it was.
+    void writeCurrent(const Answer& answer);
+    // Writes each answer into its row, coming back to the current row.
+    void writeRows(const QMap<QString, Answer>& answers);
     Admission writeStart(const QDateTime& now);
     Admission resume(const QDateTime& now);
     void report(const QDateTime& now);
@@ -144,6 +160,7 @@ private:
     RecordsetPtr m_result;  // the attempt's result row, written by id
     RecordsetPtr m_answers;
     AnswerColumns m_columns;
+    KeptAnswers m_kept;
     QString m_attemptId;
     QString m_resumeId; // the attempt a teacher allowed to go on
     QDateTime m_startedAt;

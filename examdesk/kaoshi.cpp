@@ -2,6 +2,8 @@
 
 #include "common/app/MsgForm.h"
 #include "common/app/ProcessValues.h"
+#include "common/db/Connection.h"
+#include "common/db/Database.h"
 #include "common/db/DbError.h"
 #include "common/exam/ExamTime.h"
 #include "common/ui/RichTextField.h"
@@ -33,6 +35,9 @@ QString plainNumber(double value)
     return QString::number(value, 'g', 15);
 }
 
+// The longest pause between two tries to reach the database again.
+constexpr int kLongestPauseSeconds = 8;
+
 } // namespace
 
 kaoshi::kaoshi(QWidget* parent) : QMainWindow(parent)
@@ -46,6 +51,10 @@ kaoshi::kaoshi(QWidget* parent) : QMainWindow(parent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(3000);
     connect(Timer1, &QTimer::timeout, this, &kaoshi::Timer1_Timer);
+    chonglian = new QTimer(this);
+    chonglian->setObjectName(QStringLiteral("chonglian"));
+    chonglian->setSingleShot(true);
+    connect(chonglian, &QTimer::timeout, this, &kaoshi::tryServerAgain);
     connect(Command1, &QPushButton::clicked, this, &kaoshi::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &kaoshi::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &kaoshi::Command3_Click);
@@ -135,6 +144,8 @@ bool kaoshi::MyConndb()
         return false;
     }
     kaoshiID->setText(m_attempt.attemptId());
+    // Answers this machine kept when it lost the database last time.
+    reach([this] { m_attempt.storeKept(); });
     StartTime = m_attempt.startedAt();
     kaishishijian1->setText(timeText(StartTime));
     showTimes();
@@ -157,7 +168,7 @@ void kaoshi::MyShowData()
         Check2[i]->setChecked(stored.ticks[i] == 1);
     timushuoming->setPlainText(rows.Fields(QStringLiteral("timushuoming")).toString());
 
-    m_question = ExamAttempt::openQuestion(rows.Fields(QStringLiteral("shitiid")));
+    m_question = questionOf(rows.Fields(QStringLiteral("shitiid")));
     // A question deleted from the bank after the paper was made still has its
     // answer row: it shows empty and takes a written answer, rather than
     // ending the exam.
@@ -184,6 +195,8 @@ void kaoshi::MyShowData()
         Label21[i]->setVisible(offered);
     }
     wendatidaan->setPlainText(stored.text);
+    // Typing goes on at the end of what was written before.
+    wendatidaan->moveCursor(QTextCursor::End);
     shitileixing =
         found ? m_question->Fields(QStringLiteral("shitileixing")).toString().trimmed() : QString();
     const bool choice = shitileixing == kChoiceSingle || shitileixing == kChoiceMultiple;
@@ -201,24 +214,39 @@ ExamAttempt::Answer kaoshi::answerOnScreen() const
     return answer;
 }
 
+RecordsetPtr kaoshi::questionOf(const QVariant& questionId)
+{
+    const QString key = questionId.toString();
+    auto it = m_questions.constFind(key);
+    if (it == m_questions.constEnd())
+        it = m_questions.insert(key, ExamAttempt::openQuestion(questionId));
+    return it.value();
+}
+
 void kaoshi::move(int direction)
 {
     sound->leaveQuestion();
     Recordset& rows = m_attempt.AnswerRows();
     if (rows.RecordCount() == 0 || rows.isBOF() || rows.isEOF())
         return;
-    m_attempt.SaveCurrentData(answerOnScreen());
-    wendatidaan->clear();
-    if (direction < 0) {
-        rows.MovePrevious();
-        if (rows.isBOF())
-            rows.MoveFirst();
-    } else {
-        rows.MoveNext();
-        if (rows.isEOF())
-            rows.MoveLast();
+    if (m_away)
+        m_attempt.keep(answerOnScreen());
+    else
+        reach([this] { m_attempt.SaveCurrentData(answerOnScreen()); });
+    const int from = rows.position();
+    const int to = qBound(0, from + direction, rows.RecordCount() - 1);
+    const QString question =
+        rows.valueAt(to, rows.columnIndex(QStringLiteral("shitiid"))).toString();
+    if (m_away && !m_questions.contains(question)) {
+        showAway(QStringLiteral("这道题还没有显示过，连接恢复后才能显示。"));
+        return;
     }
-    MyShowData();
+    wendatidaan->clear();
+    rows.moveTo(to);
+    if (!reach([this] { MyShowData(); })) {
+        rows.moveTo(from);
+        MyShowData();
+    }
 }
 
 void kaoshi::Command1_Click()
@@ -296,27 +324,30 @@ void kaoshi::Timer1_Timer()
     dangqianshijian1->setText(timeText(CurrentTime));
     // What the room changed: minutes added, or the attempt ended by a
     // teacher. A look the database cannot answer is taken again next tick.
-    try {
-        if (!m_attempt.followRoom(CurrentTime, !m_timeUp)) {
-            showResult(m_attempt.handIn(answerOnScreen()));
-            close();
-            return;
+    if (!m_away) {
+        try {
+            bool ended = false;
+            if (reach([&] { ended = !m_attempt.followRoom(CurrentTime, !m_timeUp); }) && ended) {
+                showResult(m_attempt.handIn(answerOnScreen()));
+                close();
+                return;
+            }
+        } catch (const DbError&) {
         }
-    } catch (const DbError&) {
     }
     showTimes();
     const double remaining = remainingMinutes();
     // A safety copy of the answer on screen, so that a machine that dies
     // loses at most the last few seconds of typing.
     if (!m_timeUp)
-        m_attempt.saveIfChanged(answerOnScreen());
+        saveAnswer();
     if (remaining <= 5) {
         Label15->setText(QStringLiteral("考试很快就要结束！请抓紧时间！"));
         Label15->show();
     }
     if (remaining <= 0) {
         // Stored once as time runs out; later ticks find nothing changed.
-        m_attempt.saveIfChanged(answerOnScreen());
+        saveAnswer();
         Label15->setText(QStringLiteral(
             "考试已经结束，本系统将在2分钟后自动关闭！请按“结束考试”按钮退出考试。"));
         Label15->show();
@@ -327,8 +358,94 @@ void kaoshi::Timer1_Timer()
         wendatidaan->hide();
         m_timeUp = true;
     }
-    if (remaining <= -2)
+    if (m_away)
+        showAway();
+    else if (remaining <= -2) {
+        m_autoClose = true;
         close();
+    }
+}
+
+void kaoshi::saveAnswer()
+{
+    if (m_away)
+        m_attempt.keep(answerOnScreen());
+    else
+        reach([this] { m_attempt.saveIfChanged(answerOnScreen()); });
+}
+
+bool kaoshi::reach(const std::function<void()>& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const DbError& e) {
+        if (e.kind() != DbError::Kind::ConnectionLost && !e.isPassing())
+            throw;
+        qWarning("exam: the database cannot be reached: %s", qPrintable(e.technicalText()));
+        loseServer();
+        return false;
+    }
+}
+
+void kaoshi::loseServer()
+{
+    if (!m_away) {
+        m_away = true;
+        m_pauseSeconds = 1;
+        chonglian->start(m_pauseSeconds * 1000);
+    }
+    showAway();
+}
+
+void kaoshi::tryServerAgain()
+{
+    bool back = false;
+    bool ended = false;
+    try {
+        back = Db::Connection::of(Db::SharedConnection()).reconnect();
+        if (back) {
+            m_attempt.storeKept();
+            ended = !m_attempt.followRoom(Clock::GetServerTime(), !m_timeUp);
+        }
+    } catch (const DbError& e) {
+        qWarning("exam: the database is still away: %s", qPrintable(e.technicalText()));
+        back = false;
+    }
+    if (!back) {
+        m_pauseSeconds = qMin(m_pauseSeconds * 2, kLongestPauseSeconds);
+        chonglian->start(m_pauseSeconds * 1000);
+        return;
+    }
+    qInfo("exam: the database is back; every kept answer is stored");
+    m_away = false;
+    lianjie->hide();
+    // A teacher who ended the attempt meanwhile has handed it in; a hand-in
+    // asked for while the database was away, or one that time called for,
+    // goes ahead now.
+    if (ended) {
+        showResult(m_attempt.handIn(answerOnScreen()));
+        close();
+    } else if (m_handInWanted) {
+        close();
+    }
+}
+
+void kaoshi::showAway(const QString& note)
+{
+    QString text;
+    if (remainingMinutes() <= 0)
+        text = QStringLiteral("考试时间已到，与服务器的连接仍未恢复。你的答案保存在这台机器上，"
+                              "请举手告诉监考老师。");
+    else if (m_handInWanted)
+        text = QStringLiteral("与服务器的连接中断，正在重新连接……连接恢复后自动交卷，请稍候。");
+    else
+        text = QStringLiteral("与服务器的连接中断，正在重新连接……你的答案保存在这台机器上，"
+                              "请继续答题。");
+    if (!note.isEmpty())
+        text += note;
+    lianjie->setText(text);
+    lianjie->show();
 }
 
 void kaoshi::closeEvent(QCloseEvent* event)
@@ -340,7 +457,28 @@ void kaoshi::closeEvent(QCloseEvent* event)
     m_closing = true;
     Timer1->stop();
     sound->leaveQuestion();
-    showResult(m_attempt.handIn(answerOnScreen()));
+    double total = 0;
+    if (!m_away && reach([&] { total = m_attempt.handIn(answerOnScreen()); })) {
+        showResult(total);
+        event->accept();
+        return;
+    }
+    // The database is away: every answer stays on this machine.
+    m_attempt.keep(answerOnScreen());
+    if (remainingMinutes() > 0 || m_autoClose) {
+        // The hand-in waits for the database; the window stays.
+        m_closing = false;
+        m_handInWanted = true;
+        Timer1->start();
+        showAway();
+        event->ignore();
+        return;
+    }
+    // Time is up and the student leaves the machine: the answers wait on
+    // its disk for a resume that a teacher allows.
+    Messages::show(QStringLiteral("与服务器的连接没有恢复，你的答案保存在这台机器上。"
+                                  "请告诉监考老师：老师允许继续考试后，在这台机器上重新登录，"
+                                  "答案就会交上。"));
     event->accept();
 }
 

@@ -3,10 +3,12 @@
 #include "examdesk/ExamAttempt.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -48,6 +50,9 @@ public:
     // Minutes from a to b counted as minute boundaries crossed.
     static qint64 elapsedMinutes(const QDateTime& a, const QDateTime& b);
     bool isTimeUp() const { return m_timeUp; }
+    // True while the database cannot be reached: the answers are kept on
+    // this machine and the connection is tried again with a growing pause.
+    bool isAway() const { return m_away; }
     QPointer<showchengji> resultWindow() const { return m_result; }
 
     // Fields, named as the window names them.
@@ -71,7 +76,8 @@ public:
     QPlainTextEdit* timushuoming = nullptr;
     QLabel* Label16 = nullptr;
     QLabel* Label15 = nullptr;
-    QString shitileixing; // hidden: the type that drives the layout
+    QLabel* lianjie = nullptr; // what became of the connection to the database
+    QString shitileixing;      // hidden: the type that drives the layout
     QGroupBox* Frame6 = nullptr;
     QList<QCheckBox*> Check2;
     QList<QLabel*> Label1;
@@ -85,6 +91,7 @@ public:
     QPushButton* Command3 = nullptr; // 结束考试(F10)
     SoundControls* sound = nullptr;
     QTimer* Timer1 = nullptr;
+    QTimer* chonglian = nullptr; // the next try to reach the database
 
     QDateTime StartTime;
     QDateTime CurrentTime;
@@ -109,10 +116,28 @@ private:
     void showTimes();
     void showResult(double total);
     static QString timeText(const QDateTime& time);
+    // Runs a step on the database; a connection that is gone (or a file
+    // another program holds) makes the window go on without it: false.
+    // Other failures go to the caller.
+    bool reach(const std::function<void()>& step);
+    void loseServer();
+    void tryServerAgain();
+    void showAway(const QString& note = QString());
+    // Stores the answer on screen, or keeps it on this machine while the
+    // database cannot be reached.
+    void saveAnswer();
+    // The question of an answer row, read once and then held: while the
+    // database is away the questions already shown can still be shown.
+    RecordsetPtr questionOf(const QVariant& questionId);
 
     ExamAttempt m_attempt;
     RecordsetPtr m_question; // QuestionRow
     bool m_timeUp = false;
     bool m_closing = false;
+    bool m_away = false;
+    bool m_handInWanted = false; // hand in as soon as the database is back
+    bool m_autoClose = false;    // the window closes itself as time has run out
+    int m_pauseSeconds = 0;
+    QHash<QString, RecordsetPtr> m_questions;
     QPointer<showchengji> m_result;
 };

@@ -183,6 +183,12 @@ void kaoshi::buildLayout()
     Label15->setObjectName(QStringLiteral("Label15"));
     Label15->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
     Label15->hide();
+    lianjie = new QLabel(central);
+    lianjie->setObjectName(QStringLiteral("lianjie"));
+    lianjie->setWordWrap(true);
+    lianjie->setStyleSheet(
+        QStringLiteral("color: #c00000; background: #fff3c0; font-weight: bold; padding: 6px;"));
+    lianjie->hide();
     Command1 = new QPushButton(QStringLiteral("上一题(Page Up)"), central);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command2 = new QPushButton(QStringLiteral("下一题(Page Down)"), central);
@@ -204,6 +210,7 @@ void kaoshi::buildLayout()
     auto* layout = new QVBoxLayout(central);
     layout->addWidget(info);
     layout->addLayout(middle, 1);
+    layout->addWidget(lianjie);
     layout->addLayout(bottom);
     resize(1200, 800);
 }

@@ -3,6 +3,7 @@
 #include "common/app/ExamApplication.h"
 #include "common/app/Startup.h"
 #include "common/db/Settings.h"
+#include "examdesk/KeptAnswers.h"
 #include "examdesk/kaoshi.h"
 #include "tools/demo/DemoFolder.h"
 
@@ -19,6 +20,9 @@ int main(int argc, char** argv)
     if (const int code = CommandLine::answer(request, program); code >= 0)
         return code;
     ExamApplication app(argc, argv);
+    // Answers the database does not hold yet wait here, also across a
+    // restart of the machine.
+    KeptAnswers::setFolder(DataLocation::userDataFolder() + QStringLiteral("/kept-answers"));
     StartupConfig config;
     config.programName = QStringLiteral("examdesk");
     config.programTitle = QStringLiteral("Zelbrin考试系统");

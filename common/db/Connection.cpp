@@ -252,4 +252,30 @@ void Connection::close()
     }
 }
 
+bool Connection::reconnect()
+{
+    if (m_engine != Dialect::Engine::Server)
+        return true;
+    const bool servedIds = m_servesIds;
+    // The old session's statements died with it: nothing to let go of.
+    m_executor->abandon();
+    close();
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (db.isOpen())
+        db.close();
+    // A server that does not answer holds the caller for two seconds at
+    // most, not the fifteen a first connection may take.
+    const QString options = db.connectOptions();
+    QString quick = options;
+    quick.replace(QStringLiteral("connect_timeout=15"), QStringLiteral("connect_timeout=2"));
+    db.setConnectOptions(quick);
+    const bool opened = db.open();
+    db.setConnectOptions(options);
+    if (!opened)
+        return false;
+    if (servedIds)
+        serveIds();
+    return true;
+}
+
 } // namespace Db

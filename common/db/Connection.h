@@ -102,6 +102,14 @@ public:
     // every path that closes the database.
     void close();
 
+    // After the server went away (a restart, a network drop): opens a new
+    // session with the same settings. The statements prepared in the old
+    // session and its id ranges went with it; a transaction open then was
+    // rolled back by the server. False while the server cannot be reached
+    // (the connection is then left closed, and the next call tries again).
+    // The file needs no new session: true at once.
+    bool reconnect();
+
 private:
     Connection(const QSqlDatabase& db, QSqlDriver* driver);
     [[noreturn]] void fail(const QString& sql, const StatementResult& result) const;

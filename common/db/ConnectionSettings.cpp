@@ -95,7 +95,14 @@ QString fileName()
 
 QString Server::connectOptions() const
 {
-    QStringList options{QStringLiteral("connect_timeout=15")};
+    // A network that drops without a word (a cable pulled, a switch
+    // restarted) ends a statement within seconds rather than after the
+    // system's quarter of an hour of retransmissions: an exam machine
+    // then keeps its answers and waits for the server instead of freezing.
+    QStringList options{QStringLiteral("connect_timeout=15"), QStringLiteral("keepalives_idle=10"),
+                        QStringLiteral("keepalives_interval=3"),
+                        QStringLiteral("keepalives_count=3"),
+                        QStringLiteral("tcp_user_timeout=15000")};
     if (!passfile.isEmpty())
         options << QStringLiteral("passfile=") + quoted(passfile);
     if (!sslmode.isEmpty())

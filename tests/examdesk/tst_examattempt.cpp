@@ -1,9 +1,12 @@
 #include "ExamFixture.h"
+#include "LosingTheDatabase.h"
 #include "TestDatabase.h"
 
 #include "common/db/DbError.h"
 #include "examdesk/ExamAttempt.h"
+#include "examdesk/KeptAnswers.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QtTest>
@@ -38,14 +41,19 @@ private slots:
     void attemptGoesOnOnceWhenTwoMachinesHoldThePermission();
     void machineReportsItsQuestionAndAnswers();
     void roomChangesReachTheRunningAttempt();
+    void answersWaitOnTheMachineWhileTheDatabaseIsAway();
+    void aResumeOnTheSameMachineStoresWhatItKept();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<QTemporaryDir> m_machine; // the machine's own disk
 };
 
 void tst_examattempt::init()
 {
     m_db = std::make_unique<TestDatabase>();
+    m_machine = std::make_unique<QTemporaryDir>();
+    KeptAnswers::setFolder(m_machine->path() + QStringLiteral("/kept-answers"));
 }
 
 void tst_examattempt::cleanup()
@@ -635,6 +643,131 @@ void tst_examattempt::roomChangesReachTheRunningAttempt()
     late.ticks = {1, 0, 0, 0, 0, 0};
     QCOMPARE(attempt.handIn(late), 7.0);
     QCOMPARE(valueOf(QStringLiteral("select xuanze1 from kaoshijilu")), 0);
+}
+
+namespace {
+
+ExamAttempt::Answer answerOf(const QString& text, int tick)
+{
+    ExamAttempt::Answer answer;
+    answer.ticks[size_t(tick)] = 1;
+    answer.text = text;
+    return answer;
+}
+
+// The answer an answer row holds in the database.
+ExamAttempt::Answer storedIn(const QString& question)
+{
+    const RecordsetPtr row =
+        OpenRecordset(QStringLiteral("select * from kaoshijilu where shitiid = ?"), {question});
+    ExamAttempt::Answer answer;
+    for (int i = 0; i < 6; ++i)
+        answer.ticks[size_t(i)] = row->Fields(QStringLiteral("xuanze%1").arg(i + 1)).toInt();
+    answer.text = row->Fields(QStringLiteral("wendatidaan")).toString();
+    return answer;
+}
+
+void connectAgain()
+{
+    QVERIFY(Db::Connection::of(Db::SharedConnection()).reconnect());
+}
+
+} // namespace
+
+void tst_examattempt::answersWaitOnTheMachineWhileTheDatabaseIsAway()
+{
+    addStudent(QStringLiteral("s1"));
+    addPaper(QStringLiteral("P1"));
+    for (int i = 1; i <= 3; ++i)
+        addQuestion(QStringLiteral("P1"), i, {});
+    ExamAttempt attempt;
+    QCOMPARE(attempt.admit(QStringLiteral("s1"), QStringLiteral("P1")), Admission::Admitted);
+    QCOMPARE(attempt.start(QDateTime::currentDateTime()), Admission::Admitted);
+    const QString file = KeptAnswers::fileOf(attempt.attemptId());
+    const ExamAttempt::Answer first = answerOf(QStringLiteral("一"), 0);
+    attempt.SaveCurrentData(first);
+    QVERIFY(!QFile::exists(file));
+
+    LosingTheDatabase::takeAway(*m_db);
+    attempt.AnswerRows().MoveNext();
+    const ExamAttempt::Answer second = answerOf(QStringLiteral("二"), 1);
+    try {
+        attempt.SaveCurrentData(second);
+        QFAIL("the database took the answer while away");
+    } catch (const DbError& e) {
+        QVERIFY2(e.kind() == DbError::Kind::ConnectionLost || e.isPassing(), e.what());
+    }
+    // On the machine's disk and on screen, and the student can go on.
+    QVERIFY(attempt.hasKept());
+    QVERIFY(QFile::exists(file));
+    QCOMPARE(attempt.storedAnswer(), second);
+    attempt.AnswerRows().MoveNext();
+    const ExamAttempt::Answer third = answerOf(QStringLiteral("三"), 2);
+    attempt.keep(third);
+    attempt.AnswerRows().MovePrevious();
+    QCOMPARE(attempt.storedAnswer(), second);
+    QVERIFY_THROWS_EXCEPTION(DbError, attempt.storeKept());
+    // A hand-in while away stores nothing and keeps everything.
+    const ExamAttempt::Answer changed = answerOf(QStringLiteral("二，改过"), 3);
+    QVERIFY_THROWS_EXCEPTION(DbError, attempt.handIn(changed));
+    QVERIFY(!attempt.isHandedIn());
+    KeptAnswers onDisk;
+    onDisk.open(attempt.attemptId());
+    QCOMPARE(onDisk.answers().size(), 2);
+    QCOMPARE(onDisk.answerOf(attempt.AnswerRows().Fields(QStringLiteral("id")).toString()),
+             std::optional<ExamAttempt::Answer>(changed));
+
+    LosingTheDatabase::bringBack();
+    connectAgain();
+    QCOMPARE(storedIn(QStringLiteral("qP1-2")), ExamAttempt::Answer());
+    attempt.storeKept();
+    QVERIFY(!attempt.hasKept());
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(storedIn(QStringLiteral("qP1-1")), first);
+    QCOMPARE(storedIn(QStringLiteral("qP1-2")), changed);
+    QCOMPARE(storedIn(QStringLiteral("qP1-3")), third);
+    // Still on the second question; the hand-in stores each answer once.
+    QCOMPARE(attempt.AnswerRows().Fields(QStringLiteral("shitiid")).toString(),
+             QStringLiteral("qP1-2"));
+    attempt.handIn(changed);
+    QVERIFY(attempt.isHandedIn());
+    QCOMPARE(count(QStringLiteral("kaoshichengji")), 1);
+    QCOMPARE(count(QStringLiteral("kaoshijilu")), 3);
+    QCOMPARE(valueOf(QStringLiteral("select yidatishu from kaoshichengji")), 3);
+}
+
+void tst_examattempt::aResumeOnTheSameMachineStoresWhatItKept()
+{
+    addStudent(QStringLiteral("s1"));
+    addPaper(QStringLiteral("P1"));
+    for (int i = 1; i <= 2; ++i)
+        addQuestion(QStringLiteral("P1"), i, {});
+    const ExamAttempt::Answer kept = answerOf(QStringLiteral("没交上的答案"), 4);
+    QString id;
+    {
+        // The machine loses the server, then is switched off.
+        ExamAttempt first;
+        QCOMPARE(first.admit(QStringLiteral("s1"), QStringLiteral("P1")), Admission::Admitted);
+        QCOMPARE(first.start(QDateTime::currentDateTime()), Admission::Admitted);
+        id = first.attemptId();
+        LosingTheDatabase::takeAway(*m_db);
+        first.AnswerRows().MoveNext();
+        QVERIFY_THROWS_EXCEPTION(DbError, first.SaveCurrentData(kept));
+    }
+    LosingTheDatabase::bringBack();
+    connectAgain();
+    QCOMPARE(storedIn(QStringLiteral("qP1-2")), ExamAttempt::Answer());
+    allowToGoOn(id);
+
+    ExamAttempt again;
+    QCOMPARE(again.admit(QStringLiteral("s1"), QStringLiteral("P1")), Admission::Admitted);
+    QCOMPARE(again.start(QDateTime::currentDateTime()), Admission::Admitted);
+    again.AnswerRows().MoveLast();
+    QCOMPARE(again.storedAnswer(), kept);
+    again.storeKept();
+    QCOMPARE(storedIn(QStringLiteral("qP1-2")), kept);
+    QVERIFY(!QFile::exists(KeptAnswers::fileOf(id)));
+    QCOMPARE(count(QStringLiteral("kaoshijilu")), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_examattempt)

@@ -1,4 +1,5 @@
 #include "ExamFixture.h"
+#include "LosingTheDatabase.h"
 #include "TestDatabase.h"
 
 #include "common/app/ProcessValues.h"
@@ -8,6 +9,7 @@
 #include "common/util/Clock.h"
 #include "common/util/Messages.h"
 #include "common/util/ScratchDir.h"
+#include "examdesk/KeptAnswers.h"
 #include "examdesk/beginkaoshiForm.h"
 #include "examdesk/kaoshi.h"
 #include "examdesk/showchengji.h"
@@ -52,6 +54,7 @@ private slots:
     void emptyChoiceTextShowsEmpty();
     void addedMinutesMoveTheEndAtTheNextTick();
     void attemptGoingOnAfterItsEndIsHandedInAtOnce();
+    void examGoesOnWhileTheDatabaseIsAway();
 
 private:
     // A window loaded for student s1 and paper P1 at the given time.
@@ -63,6 +66,7 @@ private:
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<FakeMediaPlayers> m_players;
     std::unique_ptr<FakeMixers> m_mixers;
+    std::unique_ptr<QTemporaryDir> m_machine; // the machine's own disk
 };
 
 void tst_kaoshi::init()
@@ -70,6 +74,8 @@ void tst_kaoshi::init()
     m_db = std::make_unique<TestDatabase>();
     m_players = std::make_unique<FakeMediaPlayers>();
     m_mixers = std::make_unique<FakeMixers>();
+    m_machine = std::make_unique<QTemporaryDir>();
+    KeptAnswers::setFolder(m_machine->path());
     Messages::startRecording();
     EnterPressesButton::install(qApp);
     addStudent(QStringLiteral("s1"), QStringLiteral("王小明"));
@@ -560,6 +566,64 @@ void tst_kaoshi::attemptGoingOnAfterItsEndIsHandedInAtOnce()
     QTRY_VERIFY(again->resultWindow());
     QVERIFY(again->attempt().isHandedIn());
     QCOMPARE(Db::scalar(QStringLiteral("select kaoshichengji from kaoshichengji")).toDouble(), 2.0);
+}
+
+void tst_kaoshi::examGoesOnWhileTheDatabaseIsAway()
+{
+    Question written;
+    written.type = QStringLiteral("填空题");
+    addQuestion(QStringLiteral("P1"), 1, written);
+    addQuestion(QStringLiteral("P1"), 2, written);
+    addQuestion(QStringLiteral("P1"), 3, {});
+    auto w = open(QDateTime(QDate(2026, 3, 4), QTime(10, 0, 0)));
+    QVERIFY(w);
+    const QString file = KeptAnswers::fileOf(w->attempt().attemptId());
+    QTest::keyClicks(w->wendatidaan, QStringLiteral("a"));
+    press(*w, Qt::Key_PageDown, w->wendatidaan);
+    QTest::keyClicks(w->wendatidaan, QStringLiteral("b"));
+    press(*w, Qt::Key_PageUp, w->wendatidaan);
+    QCOMPARE(w->wendatidaan->toPlainText(), QStringLiteral("a"));
+
+    LosingTheDatabase::takeAway(*m_db);
+    QTest::keyClicks(w->wendatidaan, QStringLiteral("c"));
+    Clock::setFixedTime(QDateTime(QDate(2026, 3, 4), QTime(10, 1, 0)));
+    w->Timer1_Timer();
+    QVERIFY(w->isAway());
+    QVERIFY(w->lianjie->isVisible());
+    QVERIFY(w->lianjie->text().contains(QStringLiteral("正在重新连接")));
+    QVERIFY(QFile::exists(file));
+    // The questions shown before can be shown again and answered; one never
+    // shown waits for the database.
+    press(*w, Qt::Key_PageDown, w->wendatidaan);
+    QCOMPARE(currentQuestion(*w), QStringLiteral("qP1-2"));
+    QCOMPARE(w->wendatidaan->toPlainText(), QStringLiteral("b"));
+    QTest::keyClicks(w->wendatidaan, QStringLiteral("d"));
+    press(*w, Qt::Key_PageDown, w->wendatidaan);
+    QCOMPARE(currentQuestion(*w), QStringLiteral("qP1-2"));
+    QVERIFY(w->lianjie->text().contains(QStringLiteral("还没有显示过")));
+    QCOMPARE(w->wendatidaan->toPlainText(), QStringLiteral("bd"));
+    // Handing in waits for the database, with the window kept.
+    Messages::setNextAnswers({true});
+    press(*w, Qt::Key_F10, w->wendatidaan);
+    QVERIFY(w->isVisible());
+    QVERIFY(!w->attempt().isHandedIn());
+    QVERIFY(w->lianjie->text().contains(QStringLiteral("连接恢复后自动交卷")));
+    QVERIFY(!w->resultWindow());
+
+    LosingTheDatabase::bringBack();
+    w->chonglian->start(0);
+    QTRY_VERIFY(w->resultWindow());
+    QVERIFY(w->attempt().isHandedIn());
+    QVERIFY(!w->isVisible());
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(Db::scalar(QStringLiteral("select wendatidaan from kaoshijilu where shitiid='qP1-1'"))
+                 .toString(),
+             QStringLiteral("ac"));
+    QCOMPARE(Db::scalar(QStringLiteral("select wendatidaan from kaoshijilu where shitiid='qP1-2'"))
+                 .toString(),
+             QStringLiteral("bd"));
+    QCOMPARE(count(QStringLiteral("kaoshichengji")), 1);
+    QVERIFY(Db::scalar(QStringLiteral("select jiaojuanshijian from kaoshichengji")).isValid());
 }
 
 QTEST_MAIN(tst_kaoshi)
