@@ -2,6 +2,7 @@
 #include "examadmin/grading/pingjuan.h"
 
 #include "common/ui/MediaPlayer.h"
+#include "common/ui/QuestionView.h"
 #include "common/ui/ReadOnlyField.h"
 #include "common/ui/RichTextField.h"
 #include "common/ui/SoundControls.h"
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -24,28 +24,6 @@ QLabel* caption(const QString& text, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
-}
-
-// A mark the teacher reads but cannot change: clicks and keys leave it as
-// the window set it, and it looks like any other tick box.
-class ReadOnlyMark : public QCheckBox
-{
-public:
-    using QCheckBox::QCheckBox;
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
-    void keyPressEvent(QKeyEvent* event) override { event->ignore(); }
-};
-
-QCheckBox* mark(QWidget* parent, const QString& name)
-{
-    auto* box = new ReadOnlyMark(parent);
-    box->setObjectName(name);
-    box->setFocusPolicy(Qt::NoFocus);
-    return box;
 }
 
 } // namespace
@@ -93,19 +71,17 @@ void pingjuan::buildLayout()
     paixu->hide();
 
     // The question and its scores.
-    Label16 = new QLabel(this);
-    Label16->setObjectName(QStringLiteral("Label16"));
+    questionView = new QuestionView(QuestionView::Use::Grading, this);
+    Label16 = questionView->typeLabel;
+    shitineirong = questionView->text;
+    timushuoming = questionView->instruction;
+    Frame6 = questionView->choiceFrame;
+    Label1 = questionView->choiceCaptions;
+    wenti = questionView->choiceTexts;
+    Check1 = questionView->rightChoices;
+    Check2 = questionView->ticks;
+    Frame5 = questionView->writtenFrame;
     QFont bold = Label16->font();
-    bold.setBold(true);
-    Label16->setFont(bold);
-    shitineirong = new RichTextField(this);
-    shitineirong->setObjectName(QStringLiteral("shitineirong"));
-    shitineirong->setReadOnly(true);
-    shitineirong->setMinimumHeight(120);
-    timushuoming = new QPlainTextEdit(this);
-    timushuoming->setObjectName(QStringLiteral("timushuoming"));
-    timushuoming->setReadOnly(true);
-    timushuoming->setMaximumHeight(52);
 
     meigexuanzedefen = ReadOnlyField::make(this, "meigexuanzedefen");
     meigecuowujianfen = ReadOnlyField::make(this, "meigecuowujianfen");
@@ -129,37 +105,9 @@ void pingjuan::buildLayout()
     manfen->setObjectName(QStringLiteral("manfen"));
     scores->addWidget(manfen);
     scores->addStretch(1);
-
-    // Choices with both columns of marks.
-    Frame6 = new QGroupBox(this);
-    Frame6->setObjectName(QStringLiteral("Frame6"));
-    auto* choices = new QGridLayout(Frame6);
-    choices->addWidget(new QLabel(QStringLiteral("正确答案"), Frame6), 0, 2, Qt::AlignCenter);
-    choices->addWidget(new QLabel(QStringLiteral("学生选择"), Frame6), 0, 3, Qt::AlignCenter);
-    for (int i = 0; i < 6; ++i) {
-        auto* label = new QLabel(QStringLiteral("选择%1：").arg(i + 1), Frame6);
-        label->setObjectName(QStringLiteral("Label1_%1").arg(i));
-        auto* text = new RichTextField(Frame6);
-        text->setObjectName(QStringLiteral("wenti_%1").arg(i));
-        text->setReadOnly(true);
-        text->setMinimumHeight(30);
-        text->setMaximumHeight(96);
-        QCheckBox* correct = mark(Frame6, QStringLiteral("Check1_%1").arg(i));
-        QCheckBox* ticked = mark(Frame6, QStringLiteral("Check2_%1").arg(i));
-        choices->addWidget(label, i + 1, 0);
-        choices->addWidget(text, i + 1, 1);
-        choices->addWidget(correct, i + 1, 2, Qt::AlignCenter);
-        choices->addWidget(ticked, i + 1, 3, Qt::AlignCenter);
-        Label1 << label;
-        wenti << text;
-        Check1 << correct;
-        Check2 << ticked;
-    }
-    choices->setColumnStretch(1, 1);
+    questionView->belowInstruction->addLayout(scores);
 
     // Written answers.
-    Frame5 = new QGroupBox(this);
-    Frame5->setObjectName(QStringLiteral("Frame5"));
     wendatizhengquedaan = new QPlainTextEdit(Frame5);
     wendatizhengquedaan->setObjectName(QStringLiteral("wendatizhengquedaan"));
     wendatidaan = new QPlainTextEdit(Frame5);
@@ -169,19 +117,6 @@ void pingjuan::buildLayout()
     answers->addWidget(new QLabel(QStringLiteral("学生的答案："), Frame5), 0, 1);
     answers->addWidget(wendatizhengquedaan, 1, 0);
     answers->addWidget(wendatidaan, 1, 1);
-    Frame5->hide();
-
-    auto* question = new QVBoxLayout;
-    auto* head = new QHBoxLayout;
-    head->addWidget(new QLabel(QStringLiteral("试题内容："), this));
-    head->addWidget(Label16);
-    head->addStretch(1);
-    question->addLayout(head);
-    question->addWidget(shitineirong, 3);
-    question->addWidget(timushuoming);
-    question->addLayout(scores);
-    question->addWidget(Frame6, 4);
-    question->addWidget(Frame5, 4);
 
     // Sound, at the side.
     sound = new SoundControls(this);
@@ -197,7 +132,7 @@ void pingjuan::buildLayout()
     side->addStretch(1);
 
     auto* middle = new QHBoxLayout;
-    middle->addLayout(question, 4);
+    middle->addWidget(questionView, 4);
     middle->addLayout(side, 1);
 
     Command1 = new QPushButton(QStringLiteral("上一题"), this);
