@@ -1,6 +1,7 @@
 // The exam window's widgets and the routing of its keys and mouse presses.
 #include "examdesk/kaoshi.h"
 
+#include "common/ui/ExamHeader.h"
 #include "common/ui/MediaPlayer.h"
 #include "common/ui/QuestionView.h"
 #include "common/ui/ReadOnlyField.h"
@@ -38,40 +39,20 @@ void kaoshi::buildLayout()
     setCentralWidget(central);
 
     // Paper and student.
-    auto* info = new QGroupBox(central);
-    info->setObjectName(QStringLiteral("Frame1"));
-    auto* infoGrid = new QGridLayout(info);
-    shitimuluid = ReadOnlyField::make(info, "shitimuluid");
-    shitimiaoshu = ReadOnlyField::make(info, "shitimiaoshu");
-    kebie = ReadOnlyField::make(info, "kebie");
-    kaoshileixing = ReadOnlyField::make(info, "kaoshileixing");
-    kaoshifaqidanwei = ReadOnlyField::make(info, "kaoshifaqidanwei");
-    kaoshizhixingdanwei = ReadOnlyField::make(info, "kaoshizhixingdanwei");
-    kaoshirenxuehao = ReadOnlyField::make(info, "kaoshirenxuehao");
-    kaoshirenxingming = ReadOnlyField::make(info, "kaoshirenxingming");
-    nianji = ReadOnlyField::make(info, "nianji");
-    banji = ReadOnlyField::make(info, "banji");
-    ReadOnlyField::holdWholeIds(shitimuluid);
-    ReadOnlyField::holdWholeIds(kaoshirenxuehao);
-    const QList<QPair<QString, QLineEdit*>> infoFields{
-        {QStringLiteral("试题目录ID"), shitimuluid},
-        {QStringLiteral("试题描述"), shitimiaoshu},
-        {QStringLiteral("试题科目"), kebie},
-        {QStringLiteral("考试类型"), kaoshileixing},
-        {QStringLiteral("考试发起单位"), kaoshifaqidanwei},
-        {QStringLiteral("考试执行单位"), kaoshizhixingdanwei},
-        {QStringLiteral("考试人学号"), kaoshirenxuehao},
-        {QStringLiteral("考试人姓名"), kaoshirenxingming},
-        {QStringLiteral("考试人年级"), nianji},
-        {QStringLiteral("考试人班级"), banji},
-    };
-    for (int i = 0; i < infoFields.size(); ++i) {
-        const int row = i / 5;
-        const int col = (i % 5) * 2;
-        infoGrid->addWidget(caption(infoFields[i].first, info), row, col);
-        infoGrid->addWidget(infoFields[i].second, row, col + 1);
-        infoGrid->setColumnStretch(col + 1, 1);
-    }
+    using F = ExamHeader;
+    auto* info = new ExamHeader({F::PaperNumber, F::Description, F::Subject, F::ExamType, F::SetBy,
+                                 F::HeldBy, F::StudentNumber, F::StudentName, F::Grade, F::Class},
+                                5, central);
+    shitimuluid = info->field(F::PaperNumber);
+    shitimiaoshu = info->field(F::Description);
+    kebie = info->field(F::Subject);
+    kaoshileixing = info->field(F::ExamType);
+    kaoshifaqidanwei = info->field(F::SetBy);
+    kaoshizhixingdanwei = info->field(F::HeldBy);
+    kaoshirenxuehao = info->field(F::StudentNumber);
+    kaoshirenxingming = info->field(F::StudentName);
+    nianji = info->field(F::Grade);
+    banji = info->field(F::Class);
 
     // The question.
     questionView = new QuestionView(QuestionView::Use::Answering, central);

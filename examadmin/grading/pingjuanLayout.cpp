@@ -1,6 +1,7 @@
 // The grading window's widgets.
 #include "examadmin/grading/pingjuan.h"
 
+#include "common/ui/ExamHeader.h"
 #include "common/ui/MediaPlayer.h"
 #include "common/ui/QuestionView.h"
 #include "common/ui/ReadOnlyField.h"
@@ -17,54 +18,25 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QLabel* caption(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
-} // namespace
-
 void pingjuan::buildLayout()
 {
     // The exam: paper and student.
-    auto* info = new QGroupBox(QStringLiteral("试题资料"), this);
-    info->setObjectName(QStringLiteral("Frame1"));
-    auto* infoGrid = new QGridLayout(info);
-    shitimuluid = ReadOnlyField::make(info, "shitimuluid");
-    shitimiaoshu = ReadOnlyField::make(info, "shitimiaoshu");
-    kebie = ReadOnlyField::make(info, "kebie");
-    nianji = ReadOnlyField::make(info, "nianji");
-    kaoshirenxuehao = ReadOnlyField::make(info, "kaoshirenxuehao");
-    kaoshirenxingming = ReadOnlyField::make(info, "kaoshirenxingming");
-    kaoshileixing = ReadOnlyField::make(info, "kaoshileixing");
-    banji = ReadOnlyField::make(info, "banji");
-    kaoshifaqidanwei = ReadOnlyField::make(info, "kaoshifaqidanwei");
-    kaoshizhixingdanwei = ReadOnlyField::make(info, "kaoshizhixingdanwei");
-    ReadOnlyField::holdWholeIds(shitimuluid);
-    ReadOnlyField::holdWholeIds(kaoshirenxuehao);
-    const QList<QPair<QString, QLineEdit*>> infoFields{
-        {QStringLiteral("试题目录ID"), shitimuluid},
-        {QStringLiteral("试题描述"), shitimiaoshu},
-        {QStringLiteral("试题科目"), kebie},
-        {QStringLiteral("考试人年级"), nianji},
-        {QStringLiteral("考试人学号"), kaoshirenxuehao},
-        {QStringLiteral("考试人姓名"), kaoshirenxingming},
-        {QStringLiteral("考试类型"), kaoshileixing},
-        {QStringLiteral("考试人班级"), banji},
-        {QStringLiteral("考试发起单位"), kaoshifaqidanwei},
-        {QStringLiteral("考试执行单位"), kaoshizhixingdanwei},
-    };
-    for (int i = 0; i < infoFields.size(); ++i) {
-        const int row = i / 4;
-        const int col = (i % 4) * 2;
-        infoGrid->addWidget(caption(infoFields[i].first, info), row, col);
-        infoGrid->addWidget(infoFields[i].second, row, col + 1);
-        infoGrid->setColumnStretch(col + 1, 1);
-    }
+    using F = ExamHeader;
+    auto* info =
+        new ExamHeader({F::PaperNumber, F::Description, F::Subject, F::Grade, F::StudentNumber,
+                        F::StudentName, F::ExamType, F::Class, F::SetBy, F::HeldBy},
+                       4, this);
+    info->setTitle(QStringLiteral("试题资料"));
+    shitimuluid = info->field(F::PaperNumber);
+    shitimiaoshu = info->field(F::Description);
+    kebie = info->field(F::Subject);
+    nianji = info->field(F::Grade);
+    kaoshirenxuehao = info->field(F::StudentNumber);
+    kaoshirenxingming = info->field(F::StudentName);
+    kaoshileixing = info->field(F::ExamType);
+    banji = info->field(F::Class);
+    kaoshifaqidanwei = info->field(F::SetBy);
+    kaoshizhixingdanwei = info->field(F::HeldBy);
     kaoshiID = ReadOnlyField::make(this, "kaoshiID");
     kaoshiID->hide();
     paixu = ReadOnlyField::make(this, "paixu");
