@@ -472,7 +472,7 @@ double ExamAttempt::score(const std::array<QVariant, 6>& correct,
 
 double ExamAttempt::SumFenShu()
 {
-    return AttemptScoring::scoreRows(*m_answers);
+    return AttemptScoring::scoreAttempt(m_attemptId, *m_answers);
 }
 
 double ExamAttempt::handIn(const Answer& onScreen)
