@@ -398,9 +398,16 @@ void ExamAttempt::writeCurrent(const Answer& answer)
 
 void ExamAttempt::SaveCurrentData(const Answer& onScreen)
 {
+    // A machine that dies while the database takes the answer loses what a
+    // machine that dies between two ticks of the clock loses: the typing of
+    // the last seconds. Only an answer the database refused is kept.
     const QString row = currentRowId();
-    m_kept.keep(row, onScreen);
-    writeCurrent(onScreen);
+    try {
+        writeCurrent(onScreen);
+    } catch (const DbError&) {
+        m_kept.keep(row, onScreen);
+        throw;
+    }
     m_kept.stored(row, onScreen);
 }
 
@@ -465,15 +472,23 @@ double ExamAttempt::score(const std::array<QVariant, 6>& correct,
 
 double ExamAttempt::SumFenShu()
 {
-    return AttemptScoring::scoreRows(*m_answers);
+    return AttemptScoring::scoreAttempt(m_attemptId, *m_answers);
 }
 
 double ExamAttempt::handIn(const Answer& onScreen)
 {
     if (m_handedIn)
         return m_total;
-    // Kept before the database is asked: it may not answer.
-    keep(onScreen);
+    try {
+        return handInTransaction(onScreen);
+    } catch (const DbError&) {
+        keep(onScreen);
+        throw;
+    }
+}
+
+double ExamAttempt::handInTransaction(const Answer& onScreen)
+{
     Db::Transaction transaction;
     // A teacher may have ended the attempt from the room monitor: it was
     // handed in there, with the answers stored until then.
@@ -488,7 +503,9 @@ double ExamAttempt::handIn(const Answer& onScreen)
     }
     // Every answer not in the database yet goes in with the hand-in; each is
     // let go of on this machine only once the whole hand-in is committed.
-    const QMap<QString, Answer> kept = m_kept.answers();
+    QMap<QString, Answer> kept = m_kept.answers();
+    if (m_answers && !m_answers->isBOF() && !m_answers->isEOF() && storedAnswer() != onScreen)
+        kept.insert(currentRowId(), onScreen);
     writeRows(kept);
     const double total = SumFenShu();
     m_result->setField(QStringLiteral("KaoShichengJi"), total);

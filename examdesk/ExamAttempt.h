@@ -89,10 +89,10 @@ public:
     Answer storedAnswer() const;
 
     // SaveCurrentData: writes the answer on screen into the current answer
-    // row. The answer is kept on this machine's disk first and let go of
-    // once the database holds it; when the database cannot be reached it
-    // stays kept (the DbError goes to the caller) and the row's old answer
-    // is left as it was in memory.
+    // row. When the database refuses it, the answer is kept on this
+    // machine's disk (the DbError goes to the caller) and the row keeps its
+    // old answer in memory; an earlier kept answer of the row is let go of
+    // once the database holds a new one.
     void SaveCurrentData(const Answer& onScreen);
 
     // While the database cannot be reached: keeps the answer on screen on
@@ -143,6 +143,8 @@ private:
 
     bool hasSat() const;
     QString currentRowId() const;
+    // The hand-in's one transaction.
+    double handInTransaction(const Answer& onScreen);
     // Writes the answer into the current row; a write the database refuses
     // leaves the row as it was.
     void writeCurrent(const Answer& answer);

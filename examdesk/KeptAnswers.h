@@ -8,9 +8,9 @@
 #include <optional>
 
 // The answers of one attempt that this machine holds and the database does
-// not hold yet. Each answer is written to a file on the machine's disk
-// before the database is asked to store it, and let go of once the
-// database holds it: a machine that loses its server, or is switched off
+// not hold yet: each answer the database could not take is written to a
+// file on the machine's disk (flushed to it) and let go of once the
+// database holds it. A machine that loses its server, or is switched off
 // while the server is away, still has every answer typed. The file
 // survives the program; a resume of the attempt on the same machine reads
 // it back and stores what it holds.

@@ -6,6 +6,7 @@
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
 #include "common/exam/ExamTime.h"
+#include "common/ui/QuestionView.h"
 #include "common/ui/RichTextField.h"
 #include "common/ui/SoundControls.h"
 #include "common/util/Clock.h"
@@ -28,7 +29,6 @@
 namespace {
 
 const QString kChoiceSingle = QStringLiteral("单选题");
-const QString kChoiceMultiple = QStringLiteral("多选题");
 
 QString plainNumber(double value)
 {
@@ -172,37 +172,17 @@ void kaoshi::MyShowData()
     // A question deleted from the bank after the paper was made still has its
     // answer row: it shows empty and takes a written answer, rather than
     // ending the exam.
-    const bool found = m_question->RecordCount() > 0;
-    if (found) {
-        shitineirong->loadColumn(*m_question, QStringLiteral("shitineirong"));
-        for (int i = 0; i < 6; ++i)
-            wenti[i]->loadColumn(*m_question, QStringLiteral("shitixuanze%1").arg(i + 1));
+    shitileixing = questionView->showQuestion(m_question.get());
+    if (m_question->RecordCount() > 0)
         sound->showQuestion(*m_question);
-    } else {
-        shitineirong->setEmpty();
-        for (RichTextField* choice : qAsConst(wenti))
-            choice->setEmpty();
-    }
     QFile::remove(ScratchDir::file(QStringLiteral("a.rtf")));
-
-    for (int i = 0; i < 6; ++i) {
-        const bool offered =
-            found &&
-            m_question->Fields(QStringLiteral("xuanze%1youxiao").arg(i + 1)).toDouble() == 1.0;
-        Check2[i]->setVisible(offered && !m_timeUp);
-        wenti[i]->setVisible(offered);
-        Label1[i]->setVisible(offered);
-        Label21[i]->setVisible(offered);
-    }
+    // Once time is up the choices are shown without their tick boxes.
+    if (m_timeUp)
+        for (QCheckBox* box : std::as_const(Check2))
+            box->hide();
     wendatidaan->setPlainText(stored.text);
     // Typing goes on at the end of what was written before.
     wendatidaan->moveCursor(QTextCursor::End);
-    shitileixing =
-        found ? m_question->Fields(QStringLiteral("shitileixing")).toString().trimmed() : QString();
-    const bool choice = shitileixing == kChoiceSingle || shitileixing == kChoiceMultiple;
-    Frame5->setVisible(!choice);
-    Frame6->setVisible(choice);
-    Label16->setText(QStringLiteral("(") + shitileixing + QStringLiteral(")"));
 }
 
 ExamAttempt::Answer kaoshi::answerOnScreen() const

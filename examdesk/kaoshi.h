@@ -18,6 +18,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
+class QuestionView;
 class RichTextField;
 class SoundControls;
 class showchengji;
@@ -72,6 +73,7 @@ public:
     QLineEdit* dangqianshijian1 = nullptr;
     QLineEdit* shengyushijian = nullptr;
     QLineEdit* kaoshiID = nullptr;
+    QuestionView* questionView = nullptr; // the widgets from shitineirong to Frame5
     RichTextField* shitineirong = nullptr;
     QPlainTextEdit* timushuoming = nullptr;
     QLabel* Label16 = nullptr;

@@ -1,7 +1,9 @@
 // The exam window's widgets and the routing of its keys and mouse presses.
 #include "examdesk/kaoshi.h"
 
+#include "common/ui/ExamHeader.h"
 #include "common/ui/MediaPlayer.h"
+#include "common/ui/QuestionView.h"
 #include "common/ui/ReadOnlyField.h"
 #include "common/ui/RichTextField.h"
 #include "common/ui/SoundControls.h"
@@ -37,85 +39,32 @@ void kaoshi::buildLayout()
     setCentralWidget(central);
 
     // Paper and student.
-    auto* info = new QGroupBox(central);
-    info->setObjectName(QStringLiteral("Frame1"));
-    auto* infoGrid = new QGridLayout(info);
-    shitimuluid = ReadOnlyField::make(info, "shitimuluid");
-    shitimiaoshu = ReadOnlyField::make(info, "shitimiaoshu");
-    kebie = ReadOnlyField::make(info, "kebie");
-    kaoshileixing = ReadOnlyField::make(info, "kaoshileixing");
-    kaoshifaqidanwei = ReadOnlyField::make(info, "kaoshifaqidanwei");
-    kaoshizhixingdanwei = ReadOnlyField::make(info, "kaoshizhixingdanwei");
-    kaoshirenxuehao = ReadOnlyField::make(info, "kaoshirenxuehao");
-    kaoshirenxingming = ReadOnlyField::make(info, "kaoshirenxingming");
-    nianji = ReadOnlyField::make(info, "nianji");
-    banji = ReadOnlyField::make(info, "banji");
-    ReadOnlyField::holdWholeIds(shitimuluid);
-    ReadOnlyField::holdWholeIds(kaoshirenxuehao);
-    const QList<QPair<QString, QLineEdit*>> infoFields{
-        {QStringLiteral("试题目录ID"), shitimuluid},
-        {QStringLiteral("试题描述"), shitimiaoshu},
-        {QStringLiteral("试题科目"), kebie},
-        {QStringLiteral("考试类型"), kaoshileixing},
-        {QStringLiteral("考试发起单位"), kaoshifaqidanwei},
-        {QStringLiteral("考试执行单位"), kaoshizhixingdanwei},
-        {QStringLiteral("考试人学号"), kaoshirenxuehao},
-        {QStringLiteral("考试人姓名"), kaoshirenxingming},
-        {QStringLiteral("考试人年级"), nianji},
-        {QStringLiteral("考试人班级"), banji},
-    };
-    for (int i = 0; i < infoFields.size(); ++i) {
-        const int row = i / 5;
-        const int col = (i % 5) * 2;
-        infoGrid->addWidget(caption(infoFields[i].first, info), row, col);
-        infoGrid->addWidget(infoFields[i].second, row, col + 1);
-        infoGrid->setColumnStretch(col + 1, 1);
-    }
+    using F = ExamHeader;
+    auto* info = new ExamHeader({F::PaperNumber, F::Description, F::Subject, F::ExamType, F::SetBy,
+                                 F::HeldBy, F::StudentNumber, F::StudentName, F::Grade, F::Class},
+                                5, central);
+    shitimuluid = info->field(F::PaperNumber);
+    shitimiaoshu = info->field(F::Description);
+    kebie = info->field(F::Subject);
+    kaoshileixing = info->field(F::ExamType);
+    kaoshifaqidanwei = info->field(F::SetBy);
+    kaoshizhixingdanwei = info->field(F::HeldBy);
+    kaoshirenxuehao = info->field(F::StudentNumber);
+    kaoshirenxingming = info->field(F::StudentName);
+    nianji = info->field(F::Grade);
+    banji = info->field(F::Class);
 
     // The question.
-    Label16 = new QLabel(QStringLiteral("题目类型"), central);
-    Label16->setObjectName(QStringLiteral("Label16"));
-    QFont typeFont = Label16->font();
-    typeFont.setBold(true);
-    Label16->setFont(typeFont);
-    auto* contentCaption = new QLabel(QStringLiteral("试题内容："), central);
-    shitineirong = new RichTextField(central);
-    shitineirong->setObjectName(QStringLiteral("shitineirong"));
-    shitineirong->setReadOnly(true);
-    shitineirong->setMinimumHeight(160);
-    timushuoming = new QPlainTextEdit(central);
-    timushuoming->setObjectName(QStringLiteral("timushuoming"));
-    timushuoming->setReadOnly(true);
-    timushuoming->setMaximumHeight(56);
-
-    Frame6 = new QGroupBox(central);
-    Frame6->setObjectName(QStringLiteral("Frame6"));
-    auto* choices = new QGridLayout(Frame6);
-    for (int i = 0; i < 6; ++i) {
-        auto* box = new QCheckBox(Frame6);
-        box->setObjectName(QStringLiteral("Check2_%1").arg(i));
-        auto* label = new QLabel(QStringLiteral("选择%1：").arg(i + 1), Frame6);
-        label->setObjectName(QStringLiteral("Label1_%1").arg(i));
-        auto* text = new RichTextField(Frame6);
-        text->setObjectName(QStringLiteral("wenti_%1").arg(i));
-        text->setReadOnly(true);
-        text->setMinimumHeight(44);
-        text->setMaximumHeight(110);
-        auto* hint = new QLabel(QStringLiteral("F%1").arg(i + 1), Frame6);
-        hint->setObjectName(QStringLiteral("Label21_%1").arg(i));
-        choices->addWidget(box, i, 0);
-        choices->addWidget(label, i, 1);
-        choices->addWidget(text, i, 2);
-        choices->addWidget(hint, i, 3);
-        Check2 << box;
-        Label1 << label;
-        wenti << text;
-        Label21 << hint;
-    }
-    choices->setColumnStretch(2, 1);
-
-    Frame5 = new QGroupBox(central);
-    Frame5->setObjectName(QStringLiteral("Frame5"));
+    questionView = new QuestionView(QuestionView::Use::Answering, central);
+    Label16 = questionView->typeLabel;
+    shitineirong = questionView->text;
+    timushuoming = questionView->instruction;
+    Frame6 = questionView->choiceFrame;
+    Check2 = questionView->ticks;
+    Label1 = questionView->choiceCaptions;
+    wenti = questionView->choiceTexts;
+    Label21 = questionView->keyHints;
+    Frame5 = questionView->writtenFrame;
     Label19 = new QLabel(QStringLiteral("在下面的文本框内填写答案(按F7将输入焦点切换到输入框)："),
                          Frame5);
     Label19->setObjectName(QStringLiteral("Label19"));
@@ -127,18 +76,6 @@ void kaoshi::buildLayout()
     auto* answerLayout = new QVBoxLayout(Frame5);
     answerLayout->addWidget(Label19);
     answerLayout->addWidget(wendatidaan);
-    Frame5->hide();
-
-    auto* question = new QVBoxLayout;
-    auto* questionHead = new QHBoxLayout;
-    questionHead->addWidget(contentCaption);
-    questionHead->addWidget(Label16);
-    questionHead->addStretch(1);
-    question->addLayout(questionHead);
-    question->addWidget(shitineirong, 3);
-    question->addWidget(timushuoming);
-    question->addWidget(Frame6, 4);
-    question->addWidget(Frame5, 4);
 
     // Times and sound, at the side.
     auto* side = new QVBoxLayout;
@@ -175,7 +112,7 @@ void kaoshi::buildLayout()
     side->addStretch(1);
 
     auto* middle = new QHBoxLayout;
-    middle->addLayout(question, 4);
+    middle->addWidget(questionView, 4);
     middle->addLayout(side, 1);
 
     // Warning, buttons and the attempt's id.

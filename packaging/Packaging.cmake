@@ -19,6 +19,10 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/help/
         DESTINATION ${CMAKE_INSTALL_DATADIR}/zelbrin/kaoshihelp)
 install(FILES ${PACKAGING_DIR}/examadmin.desktop ${PACKAGING_DIR}/examdesk.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The exam machines' kiosk session: examdesk alone under cage.
+install(PROGRAMS ${PACKAGING_DIR}/kiosk/examdesk-kiosk DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PACKAGING_DIR}/kiosk/examdesk-kiosk.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/wayland-sessions)
 install(FILES ${PACKAGING_DIR}/icons/examadmin.svg ${PACKAGING_DIR}/icons/examdesk.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${PACKAGING_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zelbrin)
@@ -74,5 +78,5 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
     "gstreamer1.0-plugins-good, gstreamer1.0-plugins-ugly, gstreamer1.0-plugins-bad, gstreamer1.0-libav, fluid-soundfont-gm, postgresql-client")
 # A word processor opens the papers' documents; cage runs an exam machine's kiosk session.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libreoffice-writer, cage, qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libreoffice-writer, cage, qt6-wayland, xwayland")
 include(CPack)

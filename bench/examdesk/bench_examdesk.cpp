@@ -22,6 +22,7 @@
 
 #include "common/db/Database.h"
 #include "common/util/Messages.h"
+#include "examdesk/KeptAnswers.h"
 #include "examdesk/kaoshi.h"
 #include "examdesk/showchengji.h"
 #include "tests/fakes/MediaPlayerFake.h"
@@ -304,6 +305,8 @@ int main(int argc, char** argv)
     Messages::startRecording();
 
     QTemporaryDir folder;
+    // As on an exam machine: an answer the database refuses is kept on disk.
+    KeptAnswers::setFolder(folder.path() + QStringLiteral("/kept-answers"));
     const QString path = folder.path() + QStringLiteral("/exam.mdb");
     const QString failure = Db::openShared(path);
     if (!failure.isEmpty())

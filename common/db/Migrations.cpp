@@ -150,7 +150,40 @@ void examRoom(const QSqlDatabase& db)
                                 "jiaojuanshijian IS NULL"));
 }
 
-// Version 6: the room monitor has a right of its own ("考场监控" in the
+// Version 6: on the server, the choice rule an attempt is scored by, as a
+// function of the database (AttemptScoring::scoreAttempt calls it): the
+// hand-in and a teacher's end of an attempt score it there in one statement
+// that also writes each answer row's score. The rule is AttemptScoring's,
+// step for step in the same order of additions, so that both give the same
+// number to the last bit: each right tick adds the score per choice, then
+// each choice whose tick and flag differ (both given) costs the deduction;
+// a Null score counts 0; the total adds the rows in the paper's order.
+void scoringOnTheServer(const QSqlDatabase& db)
+{
+    if (Dialect::engineOf(db) != Dialect::Engine::Server)
+        return;
+    QString earned;
+    QString lost;
+    for (int i = 1; i <= 6; ++i) {
+        earned += QStringLiteral(" + CASE WHEN shifouzhengque%1 = 1 AND xuanze%1 = 1 THEN "
+                                 "coalesce(meigexuanzedefen, 0) ELSE 0 END")
+                      .arg(i);
+        lost += QStringLiteral(" - CASE WHEN shifouzhengque%1 <> xuanze%1 THEN "
+                               "coalesce(meigecuowujianfen, 0) ELSE 0 END")
+                    .arg(i);
+    }
+    Db::exec(db, QStringLiteral(
+                     "CREATE OR REPLACE FUNCTION zelbrin_score_attempt(attempt TEXT) "
+                     "RETURNS DOUBLE PRECISION LANGUAGE sql "
+                     "SET search_path = pg_catalog, public AS $body$ "
+                     "WITH scored AS (UPDATE kaoshijilu SET zongdefen = CAST(0 AS DOUBLE "
+                     "PRECISION)%1%2 WHERE kaoshiID = attempt RETURNING paixu, shitiid, zongdefen) "
+                     "SELECT coalesce(sum(zongdefen ORDER BY paixu, shitiid), 0) FROM scored "
+                     "$body$")
+                     .arg(earned, lost));
+}
+
+// Version 7: the room monitor has a right of its own ("考场监控" in the
 // account's rights text), so that a proctor can watch the room without the
 // question bank. Every account that reached the monitor through "考题管理"
 // keeps reaching it; the first account of a new database gets it the same way.
@@ -164,8 +197,8 @@ void examRoomRight(const QSqlDatabase& db)
 const QList<std::function<void(const QSqlDatabase&)>>& steps()
 {
     static const QList<std::function<void(const QSqlDatabase&)>> all{
-        createEverything, rowVersionsAndOneAttempt, indexResultTimes, indexQuestionList, examRoom,
-        examRoomRight};
+        createEverything, rowVersionsAndOneAttempt, indexResultTimes, indexQuestionList,
+        examRoom,         scoringOnTheServer,       examRoomRight};
     return all;
 }
 

@@ -1,5 +1,7 @@
 #include "common/exam/AttemptScoring.h"
 
+#include "common/db/Database.h"
+#include "common/db/Dialect.h"
 #include "common/db/Recordset.h"
 
 #include <QVector>
@@ -71,6 +73,15 @@ double scoreRows(Recordset& rows)
     rows.MoveLast();
     rows.MoveNext();
     return total;
+}
+
+double scoreAttempt(const QString& attemptId, Recordset& rows)
+{
+    const QSqlDatabase db = rows.connection();
+    if (Dialect::engineOf(db) != Dialect::Engine::Server)
+        return scoreRows(rows);
+    return Db::scalar(db, QStringLiteral("SELECT zelbrin_score_attempt(?)"), {attemptId})
+        .toDouble();
 }
 
 } // namespace AttemptScoring

@@ -20,4 +20,10 @@ double score(const std::array<QVariant, 6>& correct, const std::array<QVariant, 
 // the last row.
 double scoreRows(Recordset& rows);
 
+// Scores the attempt whose answer rows the database holds (and `rows` holds
+// as read): on the server by the database's function of the same rule, in
+// one statement (the scores in `rows` are then left as they were read); on
+// the file by scoreRows. Gives the total.
+double scoreAttempt(const QString& attemptId, Recordset& rows);
+
 } // namespace AttemptScoring

@@ -71,7 +71,7 @@ std::optional<double> endAttempt(const QString& attemptId, const QString& teache
         QStringLiteral("select * from kaoshijilu where kaoshiID=? order by paixu, shitiid"),
         {attemptId});
     rows->setWritesById(true);
-    const double total = AttemptScoring::scoreRows(*rows);
+    const double total = AttemptScoring::scoreAttempt(attemptId, *rows);
     Db::exec(
         QStringLiteral("update kaoshichengji set kaoshichengji=?, jiaojuanshijian=? where id=?"),
         {total, now, attemptId});

@@ -1,6 +1,7 @@
 #include "examadmin/examroom/kaoshijiankong.h"
 
 #include "common/app/ProcessValues.h"
+#include "common/db/Connection.h"
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
 #include "common/db/Recordset.h"
@@ -156,7 +157,11 @@ void kaoshijiankong::refresh()
                                   : RoomAttempts::read(paper, banji->currentData().toString(),
                                                        m_paperMinutes, Clock::GetServerTime());
     } catch (const DbError& e) {
-        // The list stays as it was; the next refresh tries again.
+        // The list stays as it was; the next refresh tries again, on a new
+        // session when the server ended this one (a restart in the middle
+        // of an exam).
+        if (e.kind() == DbError::Kind::ConnectionLost)
+            Db::Connection::of(Db::SharedConnection()).reconnect();
         zhuangtai->setText(QStringLiteral("无法读取考场情况：") + e.message());
         return;
     }

@@ -1,6 +1,7 @@
 #include "examadmin/grading/pingjuan.h"
 
 #include "common/db/DbError.h"
+#include "common/ui/QuestionView.h"
 #include "common/ui/RichTextField.h"
 #include "common/ui/SoundControls.h"
 #include "common/util/Messages.h"
@@ -21,9 +22,6 @@
 #include <tuple>
 
 namespace {
-
-const QString kChoiceSingle = QStringLiteral("单选题");
-const QString kChoiceMultiple = QStringLiteral("多选题");
 
 QString scoreText(const QVariant& value)
 {
@@ -121,41 +119,15 @@ void pingjuan::MyShowData()
         fullMarks.isNull()
             ? QString()
             : QStringLiteral("（满分 %1）").arg(NumberText::show(fullMarks.toDouble()).trimmed()));
-    if (found) {
-        shitineirong->loadColumn(*m_question, QStringLiteral("shitineirong"));
-        for (int i = 0; i < 6; ++i)
-            wenti[i]->loadColumn(*m_question, QStringLiteral("shitixuanze%1").arg(i + 1));
+    questionView->showQuestion(m_question.get());
+    if (found)
         sound->showQuestion(*m_question);
-    } else {
-        shitineirong->setEmpty();
-        for (RichTextField* choice : std::as_const(wenti))
-            choice->setEmpty();
+    else
         sound->leaveQuestion();
-    }
     QFile::remove(ScratchDir::file(QStringLiteral("a.rtf")));
-
-    for (int i = 0; i < 6; ++i) {
-        const int n = i + 1;
-        Check1[i]->setChecked(
-            found &&
-            m_question->Fields(QStringLiteral("shifouzhengque%1").arg(n)).toDouble() == 1.0);
-        const bool offered =
-            found && m_question->Fields(QStringLiteral("xuanze%1youxiao").arg(n)).toDouble() == 1.0;
-        Label1[i]->setVisible(offered);
-        wenti[i]->setVisible(offered);
-        Check1[i]->setVisible(offered);
-        Check2[i]->setVisible(offered);
-    }
     wendatidaan->setPlainText(answer.Fields(QStringLiteral("wendatidaan")).toString());
     wendatizhengquedaan->setPlainText(
         found ? m_question->Fields(QStringLiteral("wendatizhengquedaan")).toString() : QString());
-    const QString type =
-        found ? m_question->Fields(QStringLiteral("shitileixing")).toString() : QString();
-    const bool choice = type == kChoiceSingle || type == kChoiceMultiple;
-    Frame6->setVisible(choice);
-    Frame5->setVisible(!choice);
-    Label16->setText(found ? QStringLiteral("(") + type + QStringLiteral(")")
-                           : QStringLiteral("(试题已经不存在)"));
     // Ready for the score: what the teacher types replaces the stored one.
     zongdefen->setFocus();
     zongdefen->selectAll();

@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QuestionView;
 class RichTextField;
 class SoundControls;
 
@@ -51,6 +52,7 @@ public:
     QLineEdit* kaoshifaqidanwei = nullptr;
     QLineEdit* kaoshizhixingdanwei = nullptr;
     // The question.
+    QuestionView* questionView = nullptr; // the widgets from shitineirong to Frame5
     RichTextField* shitineirong = nullptr;
     QLabel* Label16 = nullptr; // "(" + type + ")"
     QPlainTextEdit* timushuoming = nullptr;

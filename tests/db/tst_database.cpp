@@ -1,6 +1,7 @@
 #include "LogCapture.h"
 #include "TestDatabase.h"
 
+#include "common/db/Connection.h"
 #include "common/db/ConnectionSettings.h"
 #include "common/db/DbError.h"
 #include "common/db/DeliveredData.h"
@@ -67,6 +68,7 @@ private slots:
     void fileOnNetworkFileSystemKeepsRollbackJournal();
     void networkFileSystemTypes_data();
     void networkFileSystemTypes();
+    void connectionComesBackAfterTheServerEndedIt();
 };
 
 namespace {
@@ -300,7 +302,7 @@ void tst_database::olderDatabaseGivesTheRoomMonitorToItsQuestionBankAccounts()
         Db::exec(QStringLiteral("INSERT INTO teacher (id, loginname, qx) VALUES (?, ?, ?)"),
                  {QStringLiteral("t%1").arg(i), QStringLiteral("teacher%1").arg(i),
                   accounts.at(i).first});
-    Db::exec(QStringLiteral("UPDATE schemaversion SET version = 5"));
+    Db::exec(QStringLiteral("UPDATE schemaversion SET version = 6"));
 
     QCOMPARE(db.reopen(), QString());
     QCOMPARE(Migrations::versionOf(Db::SharedConnection()), Migrations::latestVersion());
@@ -1108,6 +1110,41 @@ void tst_database::networkFileSystemTypes()
     QCOMPARE(FileSystemKind::isNetworkType(type), network);
     // The folders of this machine's tests are local.
     QVERIFY(!FileSystemKind::isOnNetwork(QDir::tempPath()));
+}
+
+void tst_database::connectionComesBackAfterTheServerEndedIt()
+{
+    TestDatabase db;
+    Settings::setValue(Settings::Key::SchoolName, QStringLiteral("青山一中"));
+    Db::exec(QStringLiteral("insert into shezhi (id, mingcheng, zhi) values (?, 'a', '1')"),
+             {NewId()});
+    Db::Connection& connection = Db::Connection::of(Db::SharedConnection());
+    if (TestDatabase::onServer()) {
+        // The server ends the session, as its restart does.
+        const QVariant session = Db::scalar(QStringLiteral("select pg_backend_pid()"));
+        QCOMPARE(db.openSecond(QStringLiteral("administrator")), QString());
+        QVERIFY(Db::scalar(QSqlDatabase::database(QStringLiteral("administrator")),
+                           QStringLiteral("select pg_terminate_backend(?, 10000)"), {session})
+                    .toBool());
+        Db::closeNamed(QStringLiteral("administrator"));
+        try {
+            Settings::schoolName();
+            QFAIL("an ended session answered");
+        } catch (const DbError& e) {
+            QCOMPARE(e.kind(), DbError::Kind::ConnectionLost);
+        }
+    }
+    QVERIFY(connection.reconnect());
+    // The statements prepared before are prepared again in the new session,
+    // and new rows draw their ids as before.
+    QCOMPARE(Settings::schoolName(), QStringLiteral("青山一中"));
+    Db::exec(QStringLiteral("insert into shezhi (id, mingcheng, zhi) values (?, 'b', '2')"),
+             {NewId()});
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from shezhi where mingcheng in ('a', "
+                                       "'b')"))
+                 .toInt(),
+             2);
+    QCOMPARE(connection.idRangesHeld(), TestDatabase::onServer() ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(tst_database)

@@ -3,6 +3,7 @@
 #include "TestDatabase.h"
 
 #include "common/db/DbError.h"
+#include "common/exam/AttemptScoring.h"
 #include "examdesk/ExamAttempt.h"
 #include "examdesk/KeptAnswers.h"
 
@@ -30,6 +31,8 @@ private slots:
     void startCopiesNullsAsNull();
     void scoringRule_data();
     void scoringRule();
+    void attemptIsScoredWhereItsEngineScoresIt_data();
+    void attemptIsScoredWhereItsEngineScoresIt();
     void handInScoresStoresAndRunsOnce();
     void negativeTotalIsStoredAndShown();
     void safetyCopyOnlyWhenChanged();
@@ -197,7 +200,11 @@ void tst_examattempt::startCopiesNullsAsNull()
     QCOMPARE(attempt.AnswerRows().Fields(QStringLiteral("shifouzhengque1")).toInt(), 1);
 }
 
-void tst_examattempt::scoringRule_data()
+namespace {
+
+// The cases of the choice rule, for the rule itself and for an attempt
+// scored where its engine scores it.
+void addScoringCases()
 {
     QTest::addColumn<QVariantList>("correct");
     QTest::addColumn<QVariantList>("ticks");
@@ -237,6 +244,16 @@ void tst_examattempt::scoringRule_data()
         << single << QVariantList{1, 0, 0, 0, 0, 0} << QVariant() << QVariant() << 0.0;
     QTest::newRow("fractions not rounded")
         << multi << QVariantList{1, 0, 1, 0, 0, 1} << QVariant(0.5) << QVariant(0.25) << 0.75;
+    QTest::newRow("tenths added one by one")
+        << QVariantList{1, 1, 1, 0, 0, 0} << QVariantList{1, 1, 1, 1, 0, 0} << QVariant(0.1)
+        << QVariant(0.7) << 0.1 + 0.1 + 0.1 - 0.7;
+}
+
+} // namespace
+
+void tst_examattempt::scoringRule_data()
+{
+    addScoringCases();
 }
 
 void tst_examattempt::scoringRule()
@@ -253,6 +270,52 @@ void tst_examattempt::scoringRule()
         t[i] = ticks[i];
     }
     QCOMPARE(ExamAttempt::score(c, t, perChoice, deduction), score);
+}
+
+void tst_examattempt::attemptIsScoredWhereItsEngineScoresIt_data()
+{
+    addScoringCases();
+}
+
+// The same cases through the scoring of a whole attempt: on the server the
+// database's function, on the file the exam machine's own; each row's
+// stored score and the total come out the same, to the last bit.
+void tst_examattempt::attemptIsScoredWhereItsEngineScoresIt()
+{
+    QFETCH(QVariantList, correct);
+    QFETCH(QVariantList, ticks);
+    QFETCH(QVariant, perChoice);
+    QFETCH(QVariant, deduction);
+    QFETCH(double, score);
+    QStringList columns{QStringLiteral("id"), QStringLiteral("kaoshiID"), QStringLiteral("paixu"),
+                        QStringLiteral("meigexuanzedefen"), QStringLiteral("meigecuowujianfen")};
+    // Two rows of the case, so that the total adds rows as well.
+    for (int row = 1; row <= 2; ++row) {
+        QVariantList values{QStringLiteral("r%1").arg(row), QStringLiteral("A1"), row * 10,
+                            perChoice, deduction};
+        for (int i = 0; i < 6; ++i) {
+            if (row == 1)
+                columns << QStringLiteral("shifouzhengque%1").arg(i + 1)
+                        << QStringLiteral("xuanze%1").arg(i + 1);
+            values << correct[i] << ticks[i];
+        }
+        QStringList marks;
+        for (int i = 0; i < values.size(); ++i)
+            marks << QStringLiteral("?");
+        Db::exec(QStringLiteral("insert into kaoshijilu (") + columns.join(QLatin1Char(',')) +
+                     QStringLiteral(") values (") + marks.join(QLatin1Char(',')) +
+                     QStringLiteral(")"),
+                 values);
+    }
+    const RecordsetPtr rows = OpenRecordset(
+        QStringLiteral("select * from kaoshijilu where kaoshiID='A1' order by paixu, shitiid"));
+    rows->setWritesById(true);
+    QCOMPARE(AttemptScoring::scoreAttempt(QStringLiteral("A1"), *rows), score + score);
+    const RecordsetPtr stored =
+        OpenRecordset(QStringLiteral("select zongdefen from kaoshijilu order by paixu"));
+    QCOMPARE(stored->RecordCount(), 2);
+    for (int row = 0; row < 2; ++row)
+        QCOMPARE(stored->valueAt(row, 0).toDouble(), score);
 }
 
 void tst_examattempt::handInScoresStoresAndRunsOnce()

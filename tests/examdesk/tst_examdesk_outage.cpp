@@ -201,13 +201,17 @@ void tst_examdesk_outage::roomRidesOutAServerRestart()
     Machine& late = *m_machines[size_t(kRoom)];
     while (QTime::currentTime().second() < 25 || QTime::currentTime().second() > 35)
         QTest::qWait(500);
+    // The minute of its start; its paper is up when that minute ends.
+    const QTime lateEnd =
+        QTime(QTime::currentTime().hour(), QTime::currentTime().minute()).addSecs(60);
     startProgram(late);
     late.exam = signIn(late, studentOf(kRoom), kShortPaper);
     QVERIFY2(!late.exam.isEmpty(), qPrintable(QString::fromUtf8(late.desk->readAll())));
     typeAnswer(late, QStringLiteral("e"));
     late.x.key(late.exam, QStringLiteral("Next")); // stores it: the last question stays
-    const QTime lateEnd =
-        QTime(QTime::currentTime().hour(), QTime::currentTime().minute()).addSecs(60);
+    QVERIFY2(QTime::currentTime() < lateEnd.addSecs(-8),
+             "the late machine took too long to sign in: its time would run out before the "
+             "server goes");
 
     runServer(QStringLiteral("stop"));
     QElapsedTimer away;

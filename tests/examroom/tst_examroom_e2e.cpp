@@ -3,6 +3,7 @@
 // room monitor the teacher adds ten minutes and allows the attempt to go
 // on; the student signs in again, finds his answer and hands in.
 #include "ProgramsOnDisplay.h"
+#include "TestDatabase.h"
 #include "examdesk/ExamFixture.h"
 
 #include "common/db/Database.h"
@@ -26,8 +27,12 @@ private slots:
     void killedAttemptGoesOnWithMoreTime();
 
 private:
+    // Opens the shared connection on the programs' database again.
+    QString reopen();
+
     ProgramsOnDisplay m_programs;
     XvfbSession& m_x = m_programs.x();
+    std::unique_ptr<TestDatabase> m_db; // on a server run
 };
 
 void tst_examroom_e2e::initTestCase()
@@ -35,7 +40,12 @@ void tst_examroom_e2e::initTestCase()
     const QString failure =
         m_programs.setUp({QStringLiteral(EXAMDESK_BIN), QStringLiteral(EXAMADMIN_BIN)});
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    QVERIFY(Db::openShared(m_programs.database()).isEmpty());
+    if (TestDatabase::onServer()) {
+        m_db = std::make_unique<TestDatabase>();
+        m_db->writeSettingsInto(m_programs.folder());
+    } else {
+        QVERIFY(reopen().isEmpty());
+    }
     addStudentAndChoiceEssayPaper();
     Db::closeShared();
 }
@@ -44,6 +54,11 @@ void tst_examroom_e2e::cleanup()
 {
     m_programs.stopAll();
     Db::closeShared();
+}
+
+QString tst_examroom_e2e::reopen()
+{
+    return m_db ? m_db->reopen() : Db::openShared(m_programs.database());
 }
 
 void tst_examroom_e2e::killedAttemptGoesOnWithMoreTime()
@@ -62,7 +77,7 @@ void tst_examroom_e2e::killedAttemptGoesOnWithMoreTime()
     QVERIFY(desk->waitForFinished(10000));
 
     // A minute and a half later its machine has been silent for long.
-    QVERIFY(Db::openShared(m_programs.database()).isEmpty());
+    QVERIFY(reopen().isEmpty());
     const QDateTime earlier = QDateTime::currentDateTime().addSecs(-90);
     Db::exec(QStringLiteral("update kaoshichengji set zuihoulianxi = ?, kaoshishijian = ?"),
              {earlier, earlier});
@@ -94,7 +109,7 @@ void tst_examroom_e2e::killedAttemptGoesOnWithMoreTime()
     m_x.key(m_programs.focusedWindow(), QStringLiteral("Return")); // Yes
     QThread::msleep(500);
 
-    QVERIFY(Db::openShared(m_programs.database()).isEmpty());
+    QVERIFY(reopen().isEmpty());
     QCOMPARE(Db::scalar(QStringLiteral("select jiashifenzhong from kaoshichengji")).toDouble(),
              10.0);
     QVERIFY2(
@@ -112,7 +127,7 @@ void tst_examroom_e2e::killedAttemptGoesOnWithMoreTime()
     m_x.key(m_programs.focusedWindow(), QStringLiteral("Return"));
     QVERIFY(desk->waitForFinished(30000));
 
-    QVERIFY(Db::openShared(m_programs.database()).isEmpty());
+    QVERIFY(reopen().isEmpty());
     QCOMPARE(count(QStringLiteral("kaoshichengji")), 1);
     QCOMPARE(count(QStringLiteral("kaoshijilu")), 2);
     QCOMPARE(Db::scalar(QStringLiteral("select kaoshishijian from kaoshichengji")).toDateTime(),

@@ -89,7 +89,8 @@ void tst_package::holdsWhatAnInstallationNeeds_data()
           "usr/share/metainfo/cn.zelbrin.examadmin.metainfo.xml",
           "usr/share/metainfo/cn.zelbrin.examdesk.metainfo.xml",
           "usr/share/man/man1/examadmin.1.gz", "usr/share/man/man1/examdesk.1.gz",
-          "usr/share/doc/zelbrin/copyright", "usr/share/doc/zelbrin/changelog.gz"})
+          "usr/share/doc/zelbrin/copyright", "usr/share/doc/zelbrin/changelog.gz",
+          "usr/bin/examdesk-kiosk", "usr/share/wayland-sessions/examdesk-kiosk.desktop"})
         QTest::newRow(path) << QString::fromLatin1(path);
 }
 
@@ -97,6 +98,14 @@ void tst_package::holdsWhatAnInstallationNeeds()
 {
     QFETCH(QString, path);
     QVERIFY2(QFileInfo(m_copy.file(path)).isFile(), qPrintable(path));
+    // The kiosk session's entry names its start script, which runs.
+    if (path.endsWith(QLatin1String("examdesk-kiosk.desktop"))) {
+        QString out;
+        QVERIFY2(
+            InstalledCopy::run(QStringLiteral("desktop-file-validate"), {m_copy.file(path)}, &out),
+            qPrintable(out));
+        QVERIFY(QFileInfo(m_copy.file(QStringLiteral("usr/bin/examdesk-kiosk"))).isExecutable());
+    }
 }
 
 void tst_package::dependenciesAreComputed()
