@@ -1,4 +1,5 @@
 #include "LogCapture.h"
+#include "LosingTheDatabase.h"
 #include "TestDatabase.h"
 
 #include "common/db/Connection.h"
@@ -1120,13 +1121,7 @@ void tst_database::connectionComesBackAfterTheServerEndedIt()
              {NewId()});
     Db::Connection& connection = Db::Connection::of(Db::SharedConnection());
     if (TestDatabase::onServer()) {
-        // The server ends the session, as its restart does.
-        const QVariant session = Db::scalar(QStringLiteral("select pg_backend_pid()"));
-        QCOMPARE(db.openSecond(QStringLiteral("administrator")), QString());
-        QVERIFY(Db::scalar(QSqlDatabase::database(QStringLiteral("administrator")),
-                           QStringLiteral("select pg_terminate_backend(?, 10000)"), {session})
-                    .toBool());
-        Db::closeNamed(QStringLiteral("administrator"));
+        LosingTheDatabase::endServerSession(db);
         try {
             Settings::schoolName();
             QFAIL("an ended session answered");

@@ -11,31 +11,34 @@
 // another program holds the file longer than a program waits.
 namespace LosingTheDatabase {
 
-inline void takeAway(const TestDatabase& db)
+// On the server: ends the shared connection's session from a second
+// connection, as a restart of the server ends it, and waits until it ended.
+inline void endServerSession(const TestDatabase& db)
 {
-    if (!TestDatabase::onServer()) {
-        TestDatabase::refuseWritesAsBusy(QStringLiteral("away"), QStringLiteral("UPDATE"),
-                                         QStringLiteral("kaoshijilu"), QStringLiteral("1 = 1"));
-        return;
-    }
     const QVariant session = Db::scalar(QStringLiteral("select pg_backend_pid()"));
     const QString other = QStringLiteral("administrator");
     QCOMPARE(db.openSecond(other), QString());
-    // Waits until the session has ended.
     QVERIFY(Db::scalar(QSqlDatabase::database(other),
                        QStringLiteral("select pg_terminate_backend(?, 10000)"), {session})
                 .toBool());
     Db::closeNamed(other);
 }
 
+inline void takeAway(const TestDatabase& db)
+{
+    if (TestDatabase::onServer())
+        endServerSession(db);
+    else
+        TestDatabase::refuseWritesAsBusy(QStringLiteral("away"), QStringLiteral("UPDATE"),
+                                         QStringLiteral("kaoshijilu"), QStringLiteral("1 = 1"));
+}
+
 // The database is there again; the exam's own connection reaches it once it
 // has connected again (reconnect(), which the exam window calls itself).
 inline void bringBack()
 {
-    if (!TestDatabase::onServer()) {
+    if (!TestDatabase::onServer())
         TestDatabase::allowWrites(QStringLiteral("away"), QStringLiteral("kaoshijilu"));
-        return;
-    }
 }
 
 } // namespace LosingTheDatabase
