@@ -14,7 +14,9 @@ int main(int argc, char** argv)
         QStringLiteral(
             "Zelbrin 考试系统的考试程序：学生输入学号和试卷号，在规定时间内答卷并交卷。"),
         {{QStringLiteral("--demo"),
-          QStringLiteral("在演示学校的数据库上考试（第一次使用时在用户数据文件夹里建立它）")}}};
+          QStringLiteral("在演示学校的数据库上考试（第一次使用时在用户数据文件夹里建立它）")},
+         {QStringLiteral("--kiosk"),
+          QStringLiteral("考试机的专用会话：启动画面和考试窗口占满屏幕，不显示别的程序")}}};
     const CommandLine::Request request =
         CommandLine::parse(CommandLine::arguments(argc, argv), program);
     if (const int code = CommandLine::answer(request, program); code >= 0)
@@ -40,6 +42,7 @@ int main(int argc, char** argv)
         return window;
     };
     config.showMaximized = true;
+    config.fillScreen = request.option == QLatin1String("--kiosk");
     // The exam room's screens hold the exam window alone.
     config.showFullScreen = [] { return Settings::examFullScreen(); };
     return runProgram(app, config);

@@ -20,11 +20,39 @@
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
+#include <QWindow>
 #include <QWidget>
 
 #include <memory>
 
 namespace {
+
+// On a screen that shows one program alone, the compositor fills the screen
+// with every window that belongs to no other; a dialog shown behind the
+// splash window (the sign-in, a refusal) is made the splash's own, so that
+// it sits over the splash instead of covering the screen with itself.
+class DialogsOverSplash : public QObject
+{
+public:
+    explicit DialogsOverSplash(QWidget* splash) : QObject(splash), m_splash(splash) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched != m_splash) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            QWindow* window = widget && widget->isWindow() ? widget->windowHandle() : nullptr;
+            // A dialog of the first window, which shows only after the
+            // sign-in, has a parent that is not on the screen yet.
+            if (window && (!window->transientParent() || !window->transientParent()->isVisible()) &&
+                m_splash->windowHandle())
+                window->setTransientParent(m_splash->windowHandle());
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_splash;
+};
 
 DataLocation::Place placeOf(const StartupConfig& config)
 {
@@ -112,7 +140,12 @@ int runProgram(QApplication& app, const StartupConfig& config)
     // 3. The splash window, painted before the database work starts.
     QPointer<frmSplash> splash = new frmSplash(config.versionText);
     splash->setAttribute(Qt::WA_DeleteOnClose);
-    splash->show();
+    if (config.fillScreen) {
+        splash->showFullScreen();
+        QApplication::instance()->installEventFilter(new DialogsOverSplash(splash));
+    }
+    else
+        splash->show();
     splash->repaint();
     QApplication::processEvents();
 
@@ -154,9 +187,9 @@ int runProgram(QApplication& app, const StartupConfig& config)
         examApp->setDatabaseErrorsEndProgram(!config.managementProgram);
 
     // 10.
-    bool fullScreen = false;
+    bool fullScreen = config.fillScreen;
     try {
-        fullScreen = config.showFullScreen && config.showFullScreen();
+        fullScreen = fullScreen || (config.showFullScreen && config.showFullScreen());
     } catch (const DbError&) {
         // The setting unreadable: the window opens as it would without it.
     }

@@ -26,6 +26,10 @@ struct StartupConfig
     // null window means the program ends here (sign-in failed or abandoned).
     std::function<QWidget*()> createFirstWindow;
     bool showMaximized = false;
+    // The machine shows this program alone (the exam room's kiosk session):
+    // the splash window, behind the sign-in, and the first window fill the
+    // screen, so that nothing but the program ever shows.
+    bool fillScreen = false;
     // Asked once the first window is made: true shows it full screen.
     std::function<bool()> showFullScreen;
 };

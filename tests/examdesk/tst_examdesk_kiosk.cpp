@@ -185,20 +185,23 @@ void tst_examdesk_kiosk::signInFillsTheScreenAndComesBack()
     const QString folder = m_folder.path();
     QTRY_VERIFY2_WITH_TIMEOUT(examdeskIn(folder) != 0, session->readAll().constData(), 30000);
     const qint64 first = examdeskIn(folder);
-    // The sign-in over the program's start screen, which fills the output:
-    // no desktop shows anywhere.
-    const auto cornersDrawn = [this] {
+    // The sign-in in the middle of the program's start screen, which fills
+    // the output: no desktop shows anywhere, and the sign-in (light, over the
+    // dark start screen) covers no corner.
+    const auto signInOverStartScreen = [this] {
         const QImage image(screenshot(QStringLiteral("kiosk-signin.png")));
         if (image.isNull())
             return false;
         for (const QPoint& corner :
              {QPoint(2, 2), QPoint(image.width() - 3, 2), QPoint(2, image.height() - 3),
-              QPoint(image.width() - 3, image.height() - 3)})
-            if (image.pixelColor(corner) == QColor(Qt::black))
+              QPoint(image.width() - 3, image.height() - 3)}) {
+            const QColor color = image.pixelColor(corner);
+            if (color == QColor(Qt::black) || color.lightness() > 160)
                 return false;
-        return true;
+        }
+        return image.pixelColor(image.rect().center()).lightness() > 200;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(cornersDrawn(), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(signInOverStartScreen(), session->readAll().constData(), 30000);
     // However examdesk ends, the session starts it again.
     ::kill(pid_t(first), SIGTERM);
     QTRY_VERIFY_WITH_TIMEOUT(examdeskIn(folder) != 0 && examdeskIn(folder) != first, 30000);
