@@ -20,8 +20,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
-#include <QWindow>
 #include <QWidget>
+#include <QWindow>
 
 #include <memory>
 
@@ -143,8 +143,7 @@ int runProgram(QApplication& app, const StartupConfig& config)
     if (config.fillScreen) {
         splash->showFullScreen();
         QApplication::instance()->installEventFilter(new DialogsOverSplash(splash));
-    }
-    else
+    } else
         splash->show();
     splash->repaint();
     QApplication::processEvents();
