@@ -2,6 +2,7 @@
 #include "common/app/DataLocation.h"
 #include "common/app/ExamApplication.h"
 #include "common/app/Startup.h"
+#include "common/db/ExamRole.h"
 #include "common/db/ServerCopy.h"
 #include "examadmin/backup/DailyBackup.h"
 #include "examadmin/backup/DatabaseBackup.h"
@@ -25,6 +26,12 @@ int main(int argc, char** argv)
         QCoreApplication command(argc, argv);
         const DataLocation::Place place = DataLocation::locate(DataLocation::ofThisProgram());
         return ServerCopy::runCommand(place.databaseFile(), place.settings);
+    }
+    // The exam machines' own role on the server, and their settings.
+    if (request.option == QLatin1String("--exam-role")) {
+        QCoreApplication command(argc, argv);
+        const DataLocation::Place place = DataLocation::locate(DataLocation::ofThisProgram());
+        return ExamRole::runCommand(place.settings, request.value);
     }
     // A school's scheduled backup, or a restore: commands without windows.
     if (request.option == QLatin1String("--backup") ||

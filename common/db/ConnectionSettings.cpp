@@ -198,7 +198,10 @@ Choice readFile(const QString& path)
     server.host = entries.value(QStringLiteral("host"));
     server.database = entries.value(QStringLiteral("dbname"));
     server.user = entries.value(QStringLiteral("user"));
+    // A password file beside the settings file may be named by its name alone.
     server.passfile = entries.value(QStringLiteral("passfile"));
+    if (!server.passfile.isEmpty())
+        server.passfile = QDir::cleanPath(settingsFolder.absoluteFilePath(server.passfile));
     server.sslmode = entries.value(QStringLiteral("sslmode")).toLower();
     if (!server.sslmode.isEmpty() && !sslModes().contains(server.sslmode)) {
         choice.error = QStringLiteral("设置文件中的 sslmode 只能是 ") +

@@ -12,7 +12,8 @@
 //   port=5432
 //   dbname=exam
 //   user=exam
-//   passfile=/etc/exam/pgpass   optional; libpq's own password file rules
+//   passfile=/etc/exam/pgpass   optional; libpq's own password file rules (a
+//                               relative path counts from the settings file's folder)
 //   sslmode=verify-full         optional: libpq's TLS modes, disable .. verify-full
 //   sslrootcert=/etc/exam/ca.crt  optional: the certificate that signed the server's
 //   folder=/srv/exam            optional: the folder of exam.mdb in mode "dj"

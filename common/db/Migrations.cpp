@@ -4,6 +4,7 @@
 #include "common/db/DbError.h"
 #include "common/db/DeliveredData.h"
 #include "common/db/Dialect.h"
+#include "common/db/ExamFunctions.h"
 #include "common/db/Schema.h"
 
 #include <QSqlError>
@@ -194,11 +195,19 @@ void examRoomRight(const QSqlDatabase& db)
         {QStringLiteral("/考场监控"), QStringLiteral("%考题管理%"), QStringLiteral("%考场监控%")});
 }
 
+// Version 8: on the server, the functions through which the exam machines'
+// own role sits an exam without reading or changing anything else.
+void examMachineFunctions(const QSqlDatabase& db)
+{
+    if (Dialect::engineOf(db) == Dialect::Engine::Server)
+        ExamFunctions::create(db);
+}
+
 const QList<std::function<void(const QSqlDatabase&)>>& steps()
 {
     static const QList<std::function<void(const QSqlDatabase&)>> all{
         createEverything, rowVersionsAndOneAttempt, indexResultTimes, indexQuestionList,
-        examRoom,         scoringOnTheServer,       examRoomRight};
+        examRoom,         scoringOnTheServer,       examRoomRight,    examMachineFunctions};
     return all;
 }
 

@@ -45,6 +45,10 @@ inline CommandLine::Program commandLine()
              {QStringLiteral("--copy-to-server"),
               QStringLiteral("把数据库文件 exam.mdb 复制到设置文件 examdb.ini 指定的数据库服务器，"
                              "不打开窗口")},
+             {QStringLiteral("--exam-role"),
+              QStringLiteral("在设置文件 examdb.ini 指定的数据库服务器上设置考试机专用的帐号，"
+                             "并把考试机用的设置文件和口令文件写到这个文件夹，不打开窗口"),
+              QStringLiteral("文件夹")},
              {QStringLiteral("--backup"),
               QStringLiteral("把数据库备份到这个文件夹并检查备份，不打开窗口"),
               QStringLiteral("文件夹")},
