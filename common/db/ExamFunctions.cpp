@@ -105,7 +105,7 @@ void createStart(const QSqlDatabase& db)
         memberFlags << QStringLiteral("m.") + flag;
     const QString body =
         QStringLiteral(
-            "DECLARE earlier RECORD; p RECORD; s RECORD; questions INTEGER; "
+            "DECLARE earlier RECORD; p RECORD; s RECORD; questions INTEGER; broken TEXT; "
             "t TEXT := gen_random_uuid()::text || gen_random_uuid()::text; now_ TEXT := %1; "
             "BEGIN "
             // Any earlier attempt blocks, unless a teacher allowed it to go on:
@@ -164,12 +164,21 @@ void createStart(const QSqlDatabase& db)
             "ON CONFLICT (kaoshiID) DO UPDATE SET lingpai = EXCLUDED.lingpai; "
             "RETURN QUERY SELECT '%11'::text, a_ids[1], t, now_, CAST(0 AS DOUBLE PRECISION), "
             "CAST(1 AS DOUBLE PRECISION); "
+            // Nothing of a start that meets a key is written. Another machine
+            // that started the same student on the same paper a moment ago
+            // holds the attempt; an id another machine wrote is drawn again.
+            "EXCEPTION WHEN unique_violation THEN "
+            "GET STACKED DIAGNOSTICS broken = CONSTRAINT_NAME; "
+            "RETURN QUERY SELECT CASE WHEN broken = 'ux_kaoshichengji_attempt' THEN '%2' ELSE "
+            "'%12' END::text, NULL::text, NULL::text, NULL::text, NULL::double precision, "
+            "NULL::double precision; "
             "END")
             .arg(kNow, QString::fromLatin1(kAlreadySat), kHashOf.arg(QStringLiteral("t")),
                  QString::fromLatin1(kResumed), QString::fromLatin1(kNoPaper),
                  QString::fromLatin1(kNoStudent), QString::fromLatin1(kNoQuestions),
                  flags.join(QStringLiteral(", ")), ticks.join(QStringLiteral(", ")))
-            .arg(memberFlags.join(QStringLiteral(", ")), QString::fromLatin1(kAdmitted));
+            .arg(memberFlags.join(QStringLiteral(", ")), QString::fromLatin1(kAdmitted),
+                 QString::fromLatin1(kIdsTaken));
     Db::exec(db, QStringLiteral("CREATE OR REPLACE FUNCTION zelbrin_exam_start(a_student TEXT, "
                                 "a_paper TEXT, a_machine TEXT, a_ids TEXT[]) "
                                 "RETURNS TABLE(status TEXT, attempt_id TEXT, token TEXT, "

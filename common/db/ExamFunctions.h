@@ -44,5 +44,8 @@ inline constexpr const char* kAlreadySat = "already_sat";
 inline constexpr const char* kNoPaper = "no_paper";
 inline constexpr const char* kNoStudent = "no_student";
 inline constexpr const char* kNoQuestions = "no_questions";
+// An id given was written already (by a machine that held the range before):
+// nothing was written, and the start is tried again with new ids.
+inline constexpr const char* kIdsTaken = "ids_taken";
 
 } // namespace ExamFunctions

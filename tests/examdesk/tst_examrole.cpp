@@ -38,11 +38,15 @@ private slots:
     void examRunsThroughTheFunctions();
     void everythingElseIsRefused_data();
     void everythingElseIsRefused();
+    void startsThatMeetAKeyWriteNothing();
     void commandWritesTheExamMachinesSettings();
 
 private:
     // Runs one statement as the exam role; the tuples' fields are split by '|'.
     Outcome asExamRole(const QString& sql) const;
+    // Starts psql as the exam role on the commands, one session.
+    void startPsql(QProcess& psql, const QStringList& commands) const;
+    static Outcome finished(QProcess& psql);
     // Starts an attempt as the exam role: its id and token.
     QPair<QString, QString> start(const QString& student) const;
     QString fill(QString sql) const;
@@ -69,6 +73,8 @@ void tst_examrole::initTestCase()
     addStudentAndChoiceEssayPaper();
     addStudent(QStringLiteral("20260002"), QStringLiteral("李四"));
     addStudent(QStringLiteral("20260003"), QStringLiteral("王五"));
+    addStudent(QStringLiteral("20260004"), QStringLiteral("赵六"));
+    addStudent(QStringLiteral("20260005"), QStringLiteral("钱七"));
     m_role = ExamRole::nameFor(m_database);
     ExamRole::setUp(Db::SharedConnection(), m_role, kPassword);
     // Set up twice: the second run keeps the role and its rights.
@@ -96,22 +102,30 @@ void tst_examrole::cleanupTestCase()
     Db::closeShared();
 }
 
-Outcome tst_examrole::asExamRole(const QString& sql) const
+void tst_examrole::startPsql(QProcess& psql, const QStringList& commands) const
 {
     const ConnectionSettings::Server address = PrivatePostgres::instance().address(m_database);
-    QProcess psql;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGPASSWORD"), kPassword);
     env.remove(QStringLiteral("PGPASSFILE"));
     psql.setProcessEnvironment(env);
-    psql.start(QStringLiteral("psql"),
-               {QStringLiteral("-X"), QStringLiteral("-A"), QStringLiteral("-t"),
-                QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
-                QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
-                    .arg(address.host)
-                    .arg(address.port)
-                    .arg(m_database, m_role),
-                QStringLiteral("-c"), sql});
+    QStringList arguments{QStringLiteral("-X"),
+                          QStringLiteral("-q"),
+                          QStringLiteral("-A"),
+                          QStringLiteral("-t"),
+                          QStringLiteral("-v"),
+                          QStringLiteral("ON_ERROR_STOP=1"),
+                          QStringLiteral("host=%1 port=%2 dbname=%3 user=%4")
+                              .arg(address.host)
+                              .arg(address.port)
+                              .arg(m_database, m_role)};
+    for (const QString& command : commands)
+        arguments << QStringLiteral("-c") << command;
+    psql.start(QStringLiteral("psql"), arguments);
+}
+
+Outcome tst_examrole::finished(QProcess& psql)
+{
     Outcome outcome;
     if (!psql.waitForFinished(30000))
         return outcome;
@@ -119,6 +133,13 @@ Outcome tst_examrole::asExamRole(const QString& sql) const
     outcome.out = QString::fromUtf8(psql.readAllStandardOutput());
     outcome.err = QString::fromUtf8(psql.readAllStandardError());
     return outcome;
+}
+
+Outcome tst_examrole::asExamRole(const QString& sql) const
+{
+    QProcess psql;
+    startPsql(psql, {sql});
+    return finished(psql);
 }
 
 QPair<QString, QString> tst_examrole::start(const QString& student) const
@@ -267,6 +288,52 @@ void tst_examrole::everythingElseIsRefused()
                         {m_attempt})
                  .toInt(),
              1);
+}
+
+// A start that meets a key writes nothing and says why: an id written
+// already by another machine, or the same student started on the same paper
+// by another machine a moment before (whose start was not committed yet).
+void tst_examrole::startsThatMeetAKeyWriteNothing()
+{
+    const auto attemptsOf = [](const QString& student) {
+        return Db::scalar(QStringLiteral("select count(*) from kaoshichengji where studentid=?"),
+                          {student})
+            .toInt();
+    };
+    const QString startOf4 = QStringLiteral("select status from zelbrin_exam_start('20260004', "
+                                            "'%1', 'x', array['%2', '20260004y', '20260004z'])");
+    QCOMPARE(asExamRole(startOf4.arg(kPaper, m_attempt)).out.trimmed(),
+             QStringLiteral("ids_taken"));
+    QCOMPARE(attemptsOf(QStringLiteral("20260004")), 0);
+    QCOMPARE(asExamRole(startOf4.arg(kPaper, QStringLiteral("20260004x"))).out.trimmed(),
+             QStringLiteral("admitted"));
+
+    // The first machine's start waits, uncommitted; the second machine's
+    // start meets its row in the key on student and paper.
+    QProcess first;
+    startPsql(first, {QStringLiteral("begin"),
+                      QStringLiteral("select status from zelbrin_exam_start('20260005', '%1', "
+                                     "'a', array['r1', 'r2', 'r3'])")
+                          .arg(kPaper),
+                      QStringLiteral("select pg_sleep(2)"), QStringLiteral("commit")});
+    QTRY_COMPARE_WITH_TIMEOUT(
+        Db::scalar(QStringLiteral("select count(*) from pg_stat_activity where wait_event = "
+                                  "'PgSleep' and usename = ?"),
+                   {m_role})
+            .toInt(),
+        1, 20000);
+    const Outcome second = asExamRole(QStringLiteral("select status from zelbrin_exam_start("
+                                                     "'20260005', '%1', 'b', array['s1', 's2', "
+                                                     "'s3'])")
+                                          .arg(kPaper));
+    const Outcome firstDone = finished(first);
+    QCOMPARE(firstDone.out.trimmed(), QStringLiteral("admitted"));
+    QCOMPARE(second.out.trimmed(), QStringLiteral("already_sat"));
+    QCOMPARE(attemptsOf(QStringLiteral("20260005")), 1);
+    QCOMPARE(Db::scalar(QStringLiteral("select count(*) from kaoshijilu where id in ('s1', 's2', "
+                                       "'s3')"))
+                 .toInt(),
+             0);
 }
 
 // What a school runs once: the role gets a new password, and the folder
