@@ -3,6 +3,7 @@
 #include "common/db/Database.h"
 #include "common/db/Dialect.h"
 #include "common/db/Schema.h"
+#include "common/db/Settings.h"
 
 #include <QStringList>
 
@@ -58,13 +59,34 @@ void createLookups(const QSqlDatabase& db)
                      QStringLiteral("AS $body$ SELECT t.id, t.Name, t.nianji, t.banji FROM "
                                     "student t WHERE t.id = a_number $body$"));
 
+    // The header, and how many questions the paper holds: the machine draws
+    // one id per question for its start.
     const Columns paper = columnsOf(QStringLiteral("shitimulu"), {}, {});
     Db::exec(db, QStringLiteral("CREATE OR REPLACE FUNCTION zelbrin_exam_paper(a_number TEXT) "
                                 "RETURNS TABLE(") +
                      paper.typed.join(QStringLiteral(", ")) +
-                     QStringLiteral(") LANGUAGE sql STABLE") + kHeader +
+                     QStringLiteral(", questions INTEGER) LANGUAGE sql STABLE") + kHeader +
                      QStringLiteral("AS $body$ SELECT ") + paper.names.join(QStringLiteral(", ")) +
-                     QStringLiteral(" FROM shitimulu t WHERE t.id = a_number $body$"));
+                     QStringLiteral(", CAST((SELECT count(*) FROM shijuan m WHERE m.shitimuluid = "
+                                    "t.id) AS INTEGER) FROM shitimulu t WHERE t.id = a_number "
+                                    "$body$"));
+
+    // The schema's version, which the exam role cannot read from its table:
+    // a machine refuses a database of another version.
+    Db::exec(db, QStringLiteral("CREATE OR REPLACE FUNCTION zelbrin_exam_version() RETURNS "
+                                "INTEGER LANGUAGE sql STABLE") +
+                     kHeader +
+                     QStringLiteral("AS $body$ SELECT CAST(max(version) AS INTEGER) FROM "
+                                    "schemaversion $body$"));
+
+    // The settings an exam machine reads; the others (account passwords
+    // among them) stay the teachers'.
+    Db::exec(db, QStringLiteral("CREATE OR REPLACE FUNCTION zelbrin_exam_setting(a_name TEXT) "
+                                "RETURNS TEXT LANGUAGE sql STABLE") +
+                     kHeader +
+                     QStringLiteral("AS $body$ SELECT t.zhi FROM shezhi t WHERE t.mingcheng = "
+                                    "a_name AND a_name IN ('%1') $body$")
+                         .arg(Settings::nameOf(Settings::Key::ExamFullScreen)));
 
     // A question of some paper, without its right choices and its model answer.
     const Columns question =
@@ -297,7 +319,9 @@ void create(const QSqlDatabase& db)
 
 QStringList signatures()
 {
-    return {QStringLiteral("zelbrin_exam_student(TEXT)"),
+    return {QStringLiteral("zelbrin_exam_version()"),
+            QStringLiteral("zelbrin_exam_setting(TEXT)"),
+            QStringLiteral("zelbrin_exam_student(TEXT)"),
             QStringLiteral("zelbrin_exam_paper(TEXT)"),
             QStringLiteral("zelbrin_exam_question(TEXT)"),
             QStringLiteral("zelbrin_exam_start(TEXT, TEXT, TEXT, TEXT[])"),

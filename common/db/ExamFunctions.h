@@ -10,8 +10,10 @@
 // attempt's token, a random text the start hands to the one machine that
 // sits it and the database keeps only as a hash.
 //
+//   zelbrin_exam_version()              the schema's version
+//   zelbrin_exam_setting(name)          a setting an exam machine reads (full screen)
 //   zelbrin_exam_student(number)        the student's number, name, grade, class
-//   zelbrin_exam_paper(number)          the paper's header
+//   zelbrin_exam_paper(number)          the paper's header and its number of questions
 //   zelbrin_exam_question(id)           a paper's question, without what is right
 //   zelbrin_exam_start(student, paper, machine, ids)
 //                                       admits and starts (or takes up an attempt

@@ -3,6 +3,8 @@
 
 #include "common/db/Database.h"
 #include "common/db/ExamRole.h"
+#include "common/db/Migrations.h"
+#include "common/db/Settings.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -75,6 +77,8 @@ void tst_examrole::initTestCase()
     addStudent(QStringLiteral("20260003"), QStringLiteral("王五"));
     addStudent(QStringLiteral("20260004"), QStringLiteral("赵六"));
     addStudent(QStringLiteral("20260005"), QStringLiteral("钱七"));
+    // A setting that is not the exam machines' to read.
+    Settings::setValue(Settings::Key::NewAccountPassword, QStringLiteral("only-teachers"));
     m_role = ExamRole::nameFor(m_database);
     ExamRole::setUp(Db::SharedConnection(), m_role, kPassword);
     // Set up twice: the second run keeps the role and its rights.
@@ -171,11 +175,18 @@ void tst_examrole::examRunsThroughTheFunctions()
                                        "zelbrin_exam_student('20260001')"))
                  .out.trimmed(),
              QStringLiteral("张三|初二|3班"));
-    QCOMPARE(asExamRole(QStringLiteral("select shitimiaoshu, kaoshishijian from "
+    QCOMPARE(asExamRole(QStringLiteral("select shitimiaoshu, kaoshishijian, questions from "
                                        "zelbrin_exam_paper('%1')")
                             .arg(kPaper))
                  .out.trimmed(),
-             QStringLiteral("期中数学|60"));
+             QStringLiteral("期中数学|60|2"));
+    QCOMPARE(asExamRole(QStringLiteral("select zelbrin_exam_version()")).out.trimmed(),
+             QString::number(Migrations::latestVersion()));
+    Settings::setValue(Settings::Key::ExamFullScreen, QStringLiteral("0"));
+    QCOMPARE(asExamRole(QStringLiteral("select zelbrin_exam_setting('%1')")
+                            .arg(Settings::nameOf(Settings::Key::ExamFullScreen)))
+                 .out.trimmed(),
+             QStringLiteral("0"));
     const Outcome question = asExamRole(
         QStringLiteral("select shitileixing, xuanze2youxiao from zelbrin_exam_question('q%1-1')")
             .arg(kPaper));
@@ -246,6 +257,13 @@ void tst_examrole::everythingElseIsRefused_data()
     QTest::newRow("teachers") << "select * from teacher" << denied;
     QTest::newRow("students beyond the function") << "select * from student" << denied;
     QTest::newRow("tokens") << "select * from kaoshilingpai" << denied;
+    QTest::newRow("settings") << "select * from shezhi" << denied;
+    // A setting that is not the exam machines' reads as nothing.
+    QTest::newRow("an account password through the settings function")
+        << QStringLiteral("select 1 / count(*) from zelbrin_exam_setting('%1') s where s is not "
+                          "null")
+               .arg(Settings::nameOf(Settings::Key::NewAccountPassword))
+        << QStringLiteral("division by zero");
     QTest::newRow("a total") << "update kaoshichengji set kaoshichengji = 100" << denied;
     QTest::newRow("a score") << "update kaoshijilu set zongdefen = 100" << denied;
     QTest::newRow("deleting answers") << "delete from kaoshijilu" << denied;
