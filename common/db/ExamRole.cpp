@@ -116,9 +116,10 @@ int runCommand(const ConnectionSettings::Choice& choice, const QString& folder)
         return 1;
     }
     const QString name = QStringLiteral("exam-role");
-    Db::OpenOptions existingOnly;
-    existingOnly.createIfMissing = false;
-    QString reason = Db::openNamedServer(name, choice.server, existingOnly);
+    // A new, empty database gets the whole schema first, as the teachers'
+    // program would give it at its first start: the role's rights are on
+    // the schema's functions.
+    QString reason = Db::openNamedServer(name, choice.server);
     QString role;
     QString database;
     const QString password = newPassword();

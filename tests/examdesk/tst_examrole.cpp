@@ -42,6 +42,7 @@ private slots:
     void everythingElseIsRefused();
     void startsThatMeetAKeyWriteNothing();
     void commandWritesTheExamMachinesSettings();
+    void commandOnANewDatabaseMakesItsSchemaFirst();
 
 private:
     // Runs one statement as the exam role; the tuples' fields are split by '|'.
@@ -49,6 +50,10 @@ private:
     // Starts psql as the exam role on the commands, one session.
     void startPsql(QProcess& psql, const QStringList& commands) const;
     static Outcome finished(QProcess& psql);
+    // The teachers' settings file for a database, in the folder; the folder.
+    static QString teachersSettings(const QTemporaryDir& folder, const QString& database);
+    // Runs one statement with the settings and password file the command wrote.
+    static Outcome withWrittenFiles(const QString& folder, const QString& sql);
     // Starts an attempt as the exam role: its id and token.
     QPair<QString, QString> start(const QString& student) const;
     QString fill(QString sql) const;
@@ -354,18 +359,39 @@ void tst_examrole::startsThatMeetAKeyWriteNothing()
              0);
 }
 
+QString tst_examrole::teachersSettings(const QTemporaryDir& folder, const QString& database)
+{
+    QFile settings(folder.filePath(ConnectionSettings::fileName()));
+    if (!settings.open(QIODevice::WriteOnly))
+        return {};
+    settings.write(PrivatePostgres::instance().settingsText(database).toUtf8());
+    return folder.path();
+}
+
+Outcome tst_examrole::withWrittenFiles(const QString& folder, const QString& sql)
+{
+    const ConnectionSettings::Choice written = ConnectionSettings::read(folder);
+    QProcess psql;
+    psql.start(QStringLiteral("psql"),
+               {QStringLiteral("-X"), QStringLiteral("-A"), QStringLiteral("-t"),
+                QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 passfile='%5'")
+                    .arg(written.server.host)
+                    .arg(written.server.port)
+                    .arg(written.server.database, written.server.user, written.server.passfile),
+                QStringLiteral("-c"), sql});
+    return finished(psql);
+}
+
 // What a school runs once: the role gets a new password, and the folder
 // holds the settings file and the password file an exam machine connects with.
 void tst_examrole::commandWritesTheExamMachinesSettings()
 {
     QTemporaryDir teachers;
     QTemporaryDir machines;
-    QFile settings(teachers.filePath(ConnectionSettings::fileName()));
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write(PrivatePostgres::instance().settingsText(m_database).toUtf8());
-    settings.close();
     const QString folder = machines.filePath(QStringLiteral("for the exam machines"));
-    QCOMPARE(ExamRole::runCommand(ConnectionSettings::read(teachers.path()), folder), 0);
+    QCOMPARE(ExamRole::runCommand(ConnectionSettings::read(teachersSettings(teachers, m_database)),
+                                  folder),
+             0);
 
     const ConnectionSettings::Choice written = ConnectionSettings::read(folder);
     QCOMPARE(written.error, QString());
@@ -374,20 +400,28 @@ void tst_examrole::commandWritesTheExamMachinesSettings()
     QCOMPARE(written.server.database, m_database);
     QCOMPARE(QFile::permissions(written.server.passfile) & 0x0777,
              QFileDevice::ReadUser | QFileDevice::WriteUser);
-    QProcess psql;
-    psql.start(QStringLiteral("psql"),
-               {QStringLiteral("-X"), QStringLiteral("-A"), QStringLiteral("-t"),
-                QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 passfile='%5'")
-                    .arg(written.server.host)
-                    .arg(written.server.port)
-                    .arg(written.server.database, written.server.user, written.server.passfile),
-                QStringLiteral("-c"),
-                QStringLiteral("select name from zelbrin_exam_student('20260001')")});
-    QVERIFY(psql.waitForFinished(30000));
-    QVERIFY2(psql.exitCode() == 0, psql.readAllStandardError().constData());
-    QCOMPARE(QString::fromUtf8(psql.readAllStandardOutput()).trimmed(), QStringLiteral("张三"));
+    const Outcome student = withWrittenFiles(
+        folder, QStringLiteral("select name from zelbrin_exam_student('20260001')"));
+    QVERIFY2(student.code == 0, qPrintable(student.err));
+    QCOMPARE(student.out.trimmed(), QStringLiteral("张三"));
     // The password changed: the one of the other tests no longer connects.
     QVERIFY(asExamRole(QStringLiteral("select 1")).code != 0);
+}
+
+// A school that runs the command before the teachers' program ever opened
+// the new database: the schema is made, then the role is given its functions.
+void tst_examrole::commandOnANewDatabaseMakesItsSchemaFirst()
+{
+    const QString database = PrivatePostgres::instance().createDatabase();
+    QVERIFY(!database.isEmpty());
+    QTemporaryDir teachers;
+    QTemporaryDir machines;
+    QCOMPARE(ExamRole::runCommand(ConnectionSettings::read(teachersSettings(teachers, database)),
+                                  machines.path()),
+             0);
+    QCOMPARE(withWrittenFiles(machines.path(), QStringLiteral("select zelbrin_exam_version()"))
+                 .out.trimmed(),
+             QString::number(Migrations::latestVersion()));
 }
 
 QTEST_GUILESS_MAIN(tst_examrole)
