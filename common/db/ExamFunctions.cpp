@@ -12,8 +12,11 @@ namespace {
 
 // What every function of an exam machine starts with: it runs with the
 // rights of its owner, the teachers' role, and finds only the system's own
-// functions and tables, whatever the caller put on its search path.
-const QString kHeader = QStringLiteral(" SECURITY DEFINER SET search_path = pg_catalog, public ");
+// functions and tables, whatever the caller put on its search path. The
+// caller's temporary tables come last: a temporary table named like one of
+// the system's (a table of tokens of its own) must never stand in for it.
+const QString kHeader =
+    QStringLiteral(" SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp ");
 
 // The columns of a table, with their types on the server, leaving out those
 // the exam machines must not read; "name type" pairs and the bare names.

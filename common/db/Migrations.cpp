@@ -176,7 +176,7 @@ void scoringOnTheServer(const QSqlDatabase& db)
     Db::exec(db, QStringLiteral(
                      "CREATE OR REPLACE FUNCTION zelbrin_score_attempt(attempt TEXT) "
                      "RETURNS DOUBLE PRECISION LANGUAGE sql "
-                     "SET search_path = pg_catalog, public AS $body$ "
+                     "SET search_path = pg_catalog, public, pg_temp AS $body$ "
                      "WITH scored AS (UPDATE kaoshijilu SET zongdefen = CAST(0 AS DOUBLE "
                      "PRECISION)%1%2 WHERE kaoshiID = attempt RETURNING paixu, shitiid, zongdefen) "
                      "SELECT coalesce(sum(zongdefen ORDER BY paixu, shitiid), 0) FROM scored "

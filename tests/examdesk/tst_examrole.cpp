@@ -41,6 +41,7 @@ private slots:
     void everythingElseIsRefused_data();
     void everythingElseIsRefused();
     void startsThatMeetAKeyWriteNothing();
+    void ownTemporaryTablesAreNotScored();
     void commandWritesTheExamMachinesSettings();
     void commandOnANewDatabaseMakesItsSchemaFirst();
 
@@ -82,6 +83,7 @@ void tst_examrole::initTestCase()
     addStudent(QStringLiteral("20260003"), QStringLiteral("王五"));
     addStudent(QStringLiteral("20260004"), QStringLiteral("赵六"));
     addStudent(QStringLiteral("20260005"), QStringLiteral("钱七"));
+    addStudent(QStringLiteral("20260006"), QStringLiteral("孙八"));
     // A setting that is not the exam machines' to read.
     Settings::setValue(Settings::Key::NewAccountPassword, QStringLiteral("only-teachers"));
     m_role = ExamRole::nameFor(m_database);
@@ -279,6 +281,11 @@ void tst_examrole::everythingElseIsRefused_data()
     QTest::newRow("storing with a wrong token")
         << "select zelbrin_exam_store('{A}', 'guess', '{R}', 1, 1, 1, 1, 1, 1, '')"
         << notThisMachine;
+    QTest::newRow("a token table of one's own")
+        << "create temp table kaoshilingpai (kaoshiID text, lingpai text); insert into "
+           "kaoshilingpai values ('{A}', encode(sha256(convert_to('mine', 'UTF8')), 'hex')); "
+           "select zelbrin_exam_store('{A}', 'mine', '{R}', 1, 1, 1, 1, 1, 1, '')"
+        << notThisMachine;
     QTest::newRow("storing without a token")
         << "select zelbrin_exam_store('{A}', null, '{R}', 1, 1, 1, 1, 1, 1, '')" << notThisMachine;
     QTest::newRow("another attempt's answers")
@@ -380,6 +387,31 @@ Outcome tst_examrole::withWrittenFiles(const QString& folder, const QString& sql
                     .arg(written.server.database, written.server.user, written.server.passfile),
                 QStringLiteral("-c"), sql});
     return finished(psql);
+}
+
+// A session's temporary table named like the answer rows never stands in
+// for them when the hand-in scores the attempt.
+void tst_examrole::ownTemporaryTablesAreNotScored()
+{
+    const auto [attempt, token] = start(QStringLiteral("20260006"));
+    QVERIFY(!token.isEmpty());
+    const Outcome handedIn = asExamRole(
+        QStringLiteral(
+            "create temp table kaoshijilu (kaoshiID text, paixu float, shitiid text, zongdefen "
+            "float, xuanze1 int, xuanze2 int, xuanze3 int, xuanze4 int, xuanze5 int, xuanze6 int, "
+            "shifouzhengque1 int, shifouzhengque2 int, shifouzhengque3 int, shifouzhengque4 int, "
+            "shifouzhengque5 int, shifouzhengque6 int, meigexuanzedefen float, meigecuowujianfen "
+            "float); insert into kaoshijilu values ('%1', 1, 'x', 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, "
+            "1, 1, 100, 0); select zelbrin_exam_hand_in('%1', '%2', 0)")
+            .arg(attempt, token));
+    QVERIFY2(handedIn.code == 0, qPrintable(handedIn.err));
+    // Nothing answered in the attempt's own rows: the right choice left out
+    // costs its deduction, -1; the fake row would give 600.
+    QCOMPARE(handedIn.out.trimmed().split(QLatin1Char('\n')).last(), QStringLiteral("-1"));
+    QCOMPARE(
+        Db::scalar(QStringLiteral("select kaoshichengji from kaoshichengji where id=?"), {attempt})
+            .toDouble(),
+        -1.0);
 }
 
 // What a school runs once: the role gets a new password, and the folder
