@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QSysInfo>
 
+#include <cstdio>
+
 #include <sys/stat.h>
 
 namespace ConnectionSettings {
@@ -240,6 +242,22 @@ Choice readFile(const QString& path)
     if (choice.mode == QLatin1String("wl") && !server.passfile.isEmpty())
         choice.error = checkPassfile(server.passfile);
     return choice;
+}
+
+QString serverRequired(const Choice& choice)
+{
+    if (!choice.error.isEmpty())
+        return choice.error;
+    if (choice.mode != QLatin1String("wl"))
+        return QStringLiteral("请先在设置文件 ") + fileName() +
+               QStringLiteral(" 中设置数据库服务器（mode=wl）");
+    return {};
+}
+
+void say(const QString& text)
+{
+    std::printf("%s\n", qPrintable(text));
+    std::fflush(stdout);
 }
 
 } // namespace ConnectionSettings

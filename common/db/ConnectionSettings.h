@@ -72,6 +72,13 @@ Choice readFile(const QString& path);
 // machine, with nothing that libpq's option text would break on.
 QString applicationName();
 
+// Why a command that works on the server cannot use these settings (they
+// are broken, or name no server); empty when they name one.
+QString serverRequired(const Choice& choice);
+
+// Prints a line of a command without windows, at once.
+void say(const QString& text);
+
 // Why a password file must not be used (missing, not a plain file, readable
 // by others than its owner); empty when it may.
 QString checkPassfile(const QString& path);

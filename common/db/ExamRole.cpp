@@ -8,8 +8,6 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
-#include <cstdio>
-
 namespace ExamRole {
 namespace {
 
@@ -100,15 +98,9 @@ bool writeFile(const QString& path, const QString& text, bool secret)
 
 int runCommand(const ConnectionSettings::Choice& choice, const QString& folder)
 {
-    const auto say = [](const QString& text) {
-        std::printf("%s\n", qPrintable(text));
-        std::fflush(stdout);
-    };
-    if (!choice.error.isEmpty() || choice.mode != QLatin1String("wl")) {
-        say(choice.error.isEmpty()
-                ? QStringLiteral("请先在设置文件 ") + ConnectionSettings::fileName() +
-                      QStringLiteral(" 中设置数据库服务器（mode=wl）")
-                : choice.error);
+    using ConnectionSettings::say;
+    if (const QString unusable = ConnectionSettings::serverRequired(choice); !unusable.isEmpty()) {
+        say(unusable);
         return 1;
     }
     if (!QDir().mkpath(folder)) {

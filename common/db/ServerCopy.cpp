@@ -11,8 +11,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <cstdio>
-
 namespace ServerCopy {
 namespace {
 
@@ -171,15 +169,9 @@ Report copy(const QSqlDatabase& source, const QSqlDatabase& target)
 
 int runCommand(const QString& file, const ConnectionSettings::Choice& choice)
 {
-    const auto say = [](const QString& text) {
-        std::printf("%s\n", qPrintable(text));
-        std::fflush(stdout);
-    };
-    if (!choice.error.isEmpty() || choice.mode != QLatin1String("wl")) {
-        say(choice.error.isEmpty()
-                ? QStringLiteral("请先在设置文件 ") + ConnectionSettings::fileName() +
-                      QStringLiteral(" 中设置数据库服务器（mode=wl）")
-                : choice.error);
+    using ConnectionSettings::say;
+    if (const QString unusable = ConnectionSettings::serverRequired(choice); !unusable.isEmpty()) {
+        say(unusable);
         return 1;
     }
     if (!QFileInfo(file).isFile()) {
